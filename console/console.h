@@ -1,0 +1,71 @@
+// Console services: the text screen, keyboard and cursor as the rest of the
+// program uses them. Positions are (column, row), 1-based, on an 80 x 25
+// screen; colours are PC palette numbers (see screen.h). Output follows the
+// rules of Screen::put. The break key (Ctrl-C) acts at the next key read or
+// console write: pending keys are dropped, "^C" and a line break are written
+// and the program ends with status 255, unsaved.
+#ifndef DDSVFO_CONSOLE_CONSOLE_H_
+#define DDSVFO_CONSOLE_CONSOLE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console_backend.h"
+#include "console/screen.h"
+
+namespace ddsvfo {
+
+// Chooses the backend for every later operation and starts a fresh screen.
+// The backend must outlive its use.
+void console_attach(ConsoleBackend* backend);
+// The screen model, for renderers and tests.
+const Screen& console_screen();
+
+void console_clear();  // blank in the current colours, cursor at (1, 1)
+void console_move_to(int column, int row);  // off-screen positions are ignored
+void console_set_foreground(int colour);    // 0..15
+void console_set_background(int colour);    // 0..7
+void console_write_text(std::string_view text);
+void console_write_char(char c);
+void console_new_line();  // carriage return, line feed
+
+// Decimal, '-' if negative, padded on the left with blanks to `width`, never
+// cut; width 0 never pads.
+void console_write_integer(long long value, int width);
+// Fixed point with `decimals` places, padded to `width` (see format_fixed).
+void console_write_fixed(long double value, int width, int decimals);
+
+// Reads one line with echo and editing; the result excludes the line end.
+// Codes 32..255 are added while the line is shorter than 126 characters;
+// Backspace or Ctrl-S erase one character, Esc or Ctrl-A the whole line;
+// Ctrl-D and Ctrl-F bring back one character or the rest of the previous
+// line; Enter echoes CR LF and ends; other keys are ignored.
+std::string console_read_line();
+
+// True while a key, or the second half of one, is pending; never waits.
+bool key_available();
+// Waits; a key without a character gives 0, then its scan code.
+std::uint8_t read_key();
+// Waits for a key or until `timeout_ms` has passed (negative: no limit);
+// returns key_available(). Lets the main loop wait without spinning.
+bool console_wait_for_key(int timeout_ms);
+// One read_key, then further reads, results discarded, while key_available:
+// the second code of an extended key and any type-ahead go with the first.
+void wait_any_key();
+// Either Shift key was down with the last key read.
+bool shift_held();
+
+void cursor_normal();  // cursor shown
+void cursor_hidden();  // cursor off
+
+// Only 'a'..'z' change.
+char to_upper(char c);
+
+// Ends the program through the backend, with the terminal restored, after
+// the output so far has been shown. For the break key and for main.
+[[noreturn]] void console_exit(const char* farewell, int status);
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_CONSOLE_CONSOLE_H_

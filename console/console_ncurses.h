@@ -1,0 +1,24 @@
+// The console backend for a real terminal, over ncurses. Shows the 80 x 25
+// screen model at the top left of the terminal (blue around it when the
+// terminal is larger, what fits when it is smaller), translates the
+// terminal's keys into PC key codes, and makes Ctrl-C the break key. The
+// terminal is restored however the program ends: normal exit, break,
+// SIGTERM or SIGHUP.
+#ifndef DDSVFO_CONSOLE_CONSOLE_NCURSES_H_
+#define DDSVFO_CONSOLE_CONSOLE_NCURSES_H_
+
+#include <memory>
+#include <string>
+
+#include "console/console_backend.h"
+
+namespace ddsvfo {
+
+// Takes over the terminal on standard input and output. Returns null with a
+// one-line reason in `error` when they are not a terminal or the terminal
+// type is unusable; nothing has been written to the terminal then.
+std::unique_ptr<ConsoleBackend> open_ncurses_console(std::string* error);
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_CONSOLE_CONSOLE_NCURSES_H_

@@ -1,0 +1,25 @@
+// Text to number, for the operator's entries. Both parsers take the whole
+// text: anything left over after the number, a blank included, fails.
+#ifndef DDSVFO_CONSOLE_NUMBER_PARSE_H_
+#define DDSVFO_CONSOLE_NUMBER_PARSE_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace ddsvfo {
+
+// Leading spaces; optional sign; digits, optionally '.' and digits, at least
+// one digit or the point ("." reads 0); optionally 'E' or 'e', an optional
+// sign and at least one digit, the exponent within -4998..4998. The value is
+// the nearest extended number. Empty text, other syntax and overflow fail.
+// On failure `value` is set to 0.
+[[nodiscard]] bool parse_real(std::string_view text, long double& value);
+
+// Leading spaces; optional sign; decimal digits within -2147483648 ..
+// 2147483647, or '$' and hex digits of either case keeping the low 32 bits
+// ("$FFFFFFFF" is -1); the sign negates. On failure `value` is set to 0.
+[[nodiscard]] bool parse_integer(std::string_view text, std::int32_t& value);
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_CONSOLE_NUMBER_PARSE_H_

@@ -1,0 +1,119 @@
+#include "core/settings_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/extended.h"
+#include "core/settings.h"
+
+namespace ddsvfo {
+namespace {
+
+// The default record as the DOS program writes it.
+constexpr SettingsImage kDefaultImage = {
+    0x00, 0x00, 0x00, 0x00, 0x14, 0x12, 0x02, 0x00, 0x34, 0x15, 0x02, 0x00, 0x28, 0x17, 0x02, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x80, 0xFF, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x3F, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0xBC, 0xBE, 0x17, 0x40, 0xE8, 0x03, 0xFF, 0x02, 0x00, 0x00,
+};
+
+TEST(SettingsImage, DefaultsEncodeToTheDosBytes) {
+  EXPECT_EQ(encode_settings(default_settings()), kDefaultImage);
+}
+
+TEST(SettingsImage, InstallDefaultsOverwritesEverything) {
+  SettingsImage junk;
+  junk.fill(0xA5);
+  settings = decode_settings(junk);
+  defaults_installed = false;
+  install_defaults();
+  EXPECT_EQ(encode_settings(settings), kDefaultImage);
+  EXPECT_TRUE(defaults_installed);
+}
+
+TEST(SettingsImage, FieldsSitAtTheirOffsets) {
+  VfoSettings s = default_settings();
+  s.frequency[3] = -2;
+  s.multiplier[2] = 1.0L;
+  s.offset[1] = -1.0L;
+  s.dds_clock = 25'000'000.0L;
+  s.slowdown = 0xBEEF;
+  s.inversion_mask = 0x3F;
+  s.port_number = 3;
+  s.selected_vfo = 2;
+  s.external_select = true;
+  const SettingsImage image = encode_settings(s);
+  EXPECT_EQ(image[12], 0xFE);
+  EXPECT_EQ(image[15], 0xFF);
+  EXPECT_EQ(image[36 + 7], 0x80);
+  EXPECT_EQ(image[36 + 9], 0x3F);
+  EXPECT_EQ(image[66 + 8], 0xFF);  // sign bit of offset B
+  EXPECT_EQ(image[66 + 9], 0xBF);
+  EXPECT_EQ(image[106], 0xEF);
+  EXPECT_EQ(image[107], 0xBE);
+  EXPECT_EQ(image[108], 0x3F);
+  EXPECT_EQ(image[109], 3);
+  EXPECT_EQ(image[110], 2);
+  EXPECT_EQ(image[111], 1);
+}
+
+TEST(SettingsImage, AnyNonZeroSelectionByteReadsTrueAndIsWrittenAsOne) {
+  SettingsImage image = kDefaultImage;
+  image[111] = 0x80;
+  const VfoSettings s = decode_settings(image);
+  EXPECT_TRUE(s.external_select);
+  EXPECT_EQ(encode_settings(s)[111], 1);
+}
+
+TEST(SettingsImage, UnusualRealsRoundTripBitForBit) {
+  SettingsImage image = kDefaultImage;
+  const std::uint8_t patterns[][10] = {
+      {0x01, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x00},          // smallest denormal
+      {0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x80},             // -0
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0x7F},  // largest finite
+      {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0xFF},             // a quiet NaN
+      {0x12, 0x34, 0, 0, 0, 0, 0, 0x40, 0x00, 0x40},       // an unnormal
+      {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F},             // +infinity
+  };
+  for (const auto& p : patterns) {
+    std::copy(std::begin(p), std::end(p), image.begin() + 56);
+    EXPECT_EQ(encode_settings(decode_settings(image)), image);
+  }
+}
+
+TEST(Extended, KnownValuesDecode) {
+  const std::uint8_t one[10] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
+  const std::uint8_t clock[10] = {0, 0, 0, 0, 0, 0x20, 0xBC, 0xBE, 0x17, 0x40};
+  EXPECT_EQ(decode_extended(one), 1.0L);
+  EXPECT_EQ(decode_extended(clock), 25'000'000.0L);
+}
+
+TEST(Extended, FiniteClassification) {
+  struct Case {
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+    bool finite;
+  } cases[] = {
+      {0, 0, true},                                  // +0
+      {1, 0x8000, true},                             // negative denormal
+      {0x8000000000000000u, 0, true},                // pseudo-denormal: the x87 takes it
+      {0x8000000000000000u, 0x3FFF, true},           // 1.0
+      {0x4000000000000000u, 0x3FFF, false},          // unnormal
+      {0, 0x3FFF, false},                            // unnormal zero
+      {0x8000000000000000u, 0x7FFF, false},          // infinity
+      {0xC000000000000000u, 0x7FFF, false},          // NaN
+      {0, 0x7FFF, false},                            // pseudo-infinity
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.sign_exponent << ":" << c.significand);
+    EXPECT_EQ(is_finite_extended({c.significand, c.sign_exponent}), c.finite);
+  }
+}
+
+}  // namespace
+}  // namespace ddsvfo

@@ -1,0 +1,32 @@
+// The tuning model: the values derived from the DDS clock, the rule that
+// keeps every VFO inside the range the DDS can produce, and the 32-bit tuning
+// word of the selected VFO. The output of VFO i is
+//   (frequency[i] + offset[i]) * multiplier[i]   Hz,
+// and the DDS counts in units of dds_clock / 2^32. All arithmetic is in
+// extended precision, one rounding (to nearest, ties to even) per operation,
+// in the order written here.
+#ifndef DDSVFO_CORE_TUNING_H_
+#define DDSVFO_CORE_TUNING_H_
+
+#include <cstdint>
+
+namespace ddsvfo {
+
+// Sets tuning_scale := 2^32 / dds_clock, then output_ceiling :=
+// dds_clock / 2 - 1, from the current settings.
+void update_derived_values();
+
+// For each VFO in turn: a negative frequency becomes 0 (and no upper test is
+// made for it in this call); otherwise, if its output exceeds output_ceiling,
+// the frequency becomes output_ceiling / multiplier - offset, truncated
+// toward zero. Changes only settings.frequency.
+void clamp_frequencies();
+
+// The tuning word of settings.selected_vfo: (frequency + offset) *
+// multiplier * tuning_scale, rounded to nearest with ties to even.
+// REQUIRES: clamp_frequencies has run since the last change of a frequency.
+std::int32_t compute_tuning_word();
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_CORE_TUNING_H_

@@ -1,0 +1,52 @@
+// The AD9832/AD9835 serial command protocol over the three data lines of the
+// line driver. Write-only 16-bit control words, MSB first, one word per
+// FSYNC frame; the chip takes SDATA on each falling edge of SCLK.
+//
+//   word              meaning
+//   0xF800            SLEEP, RESET, CLR set
+//   0xB000            SYNC and SELSRC set: registers chosen by control words
+//   0xC000            SLEEP, RESET, CLR cleared
+//   0x3000|b, 0x3200|b  b0, b2 into the defer register (FREQ0 addresses 0, 2)
+//   0x2100|b, 0x2300|b  b1, b3 with the deferred byte into FREQ0 bits 0-15, 16-31
+//   0x3400|b, 0x3600|b  b0, b2 into the defer register (FREQ1 addresses 4, 6)
+//   0x2500|b, 0x2700|b  b1, b3 with the deferred byte into FREQ1 bits 0-15, 16-31
+//   0x5000, 0x5800    output from FREQ0, FREQ1
+//   0x1800|(i<<8)|lo  phase low byte into the defer register
+//   0x0800|(i<<8)|hi  phase high byte with the deferred one into PHASEi
+#ifndef DDSVFO_DDS_DDS_H_
+#define DDSVFO_DDS_DDS_H_
+
+#include <cstdint>
+#include <string>
+
+namespace ddsvfo {
+
+// True when the last frequency load went to FREQ1 and selected it. Starts
+// false; only dds_load_frequency changes it, so the alternation runs on
+// across re-initialisations.
+extern bool freq1_active;
+
+// One framed word: FSYNC low, 16 bits (data, SCLK low, SCLK high), FSYNC
+// high. 50 port writes.
+void dds_send_word(std::uint16_t word);
+
+// The ping-pong load: the four bytes of `tuning_word` into the register that
+// is not on the output, then the switch to it. The first load of a run goes
+// to FREQ1. 250 port writes.
+void dds_load_frequency(std::int32_t tuning_word);
+
+// PHASE`index` (0..3) := `value`, in two words that both address 8 + index.
+void dds_load_phase(std::uint16_t index, std::uint16_t value);
+
+// Re-evaluates the derived values and the port from the settings, selects
+// the port, then resets and configures the chip: latch 0, latch FSYNC|SCLK,
+// 0xF800, 0xB000, 0xC000, and phases 0, 1024, 2048, 3072. Loads no frequency.
+void dds_initialise();
+
+// What the last dds_initialise learnt about reaching its port: "" when it
+// could, else one line for the operator.
+const std::string& dds_port_problem();
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_DDS_DDS_H_

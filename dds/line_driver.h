@@ -1,0 +1,57 @@
+// The printer-port line driver: a software copy of the data register, single
+// data lines set and cleared through it, every write put through the
+// inversion mask and followed by the slow-down delay, and the two status
+// lines that select a VFO from outside.
+//
+//   latch bit  value  pin  DDS signal   driven
+//        0     0x01    2   SDATA        yes
+//        1     0x02    3   SCLK         yes
+//        2     0x04    4   FSYNC        yes
+//        3     0x08    5   FSELECT      no, 0 from the first initialisation on
+//        4     0x10    6   PSEL0        no, likewise
+//        5     0x20    7   PSEL1        no, likewise
+//      6, 7 0x40,0x80 8, 9 (none)       no, likewise
+//   Pins 18-25 are ground. Inputs: status bit 5 = pin 12, bit 4 = pin 13.
+#ifndef DDSVFO_DDS_LINE_DRIVER_H_
+#define DDSVFO_DDS_LINE_DRIVER_H_
+
+#include <cstdint>
+
+namespace ddsvfo {
+
+inline constexpr std::uint8_t kSdata = 0x01;
+inline constexpr std::uint8_t kSclk = 0x02;
+inline constexpr std::uint8_t kFsync = 0x04;
+
+// Data-register addresses of printer ports 1, 2 and 3.
+inline constexpr std::uint16_t kPrinterPortTable[3] = {0x278, 0x378, 0x3BC};
+
+// The chosen port's data register, set by dds_initialise; 0 when
+// settings.port_number is not 1..3 (no port).
+extern std::uint16_t port_base;
+// The levels wanted on the eight data lines, before inversion.
+extern std::uint8_t output_latch;
+
+// The data-register address of printer port `number`, or 0 for a number
+// outside 1..3.
+std::uint16_t printer_port_address(int number);
+
+// Writes output_latch XOR settings.inversion_mask to port_base, then runs the
+// slow-down delay. Mask and slowdown are read at every write.
+void port_write();
+// output_latch |= bits, then port_write (always, also when nothing changes).
+void port_set_bits(std::uint8_t bits);
+// output_latch &= ~bits, then port_write (always).
+void port_clear_bits(std::uint8_t bits);
+
+// The slow-down delay: a busy loop counting a 16-bit counter from 0 up to
+// `count`, which the optimiser may neither remove nor collapse.
+void slowdown_delay(std::uint16_t count);
+
+// One read of the status register: (status >> 4) & 3, i.e. bit 1 = pin 12,
+// bit 0 = pin 13. No delay; the mask does not apply.
+int read_select_pins();
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_DDS_LINE_DRIVER_H_

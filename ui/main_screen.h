@@ -1,0 +1,32 @@
+// The main screen in two layers: a static frame of key hints and the title,
+// drawn once after every clear, and a values panel drawn on every pass of the
+// main loop over whatever is on screen.
+//
+//   rows 2-5   col 2   VFO lines A-D (the selected one white on red)
+//   rows 2,4,5 col 28  key hints
+//   rows 7-10  col 3   multipliers [F1]-[F4]; col 30 offsets [F5]-[F8]
+//   rows 12-16 col 3   clock [F], slowdown [S], mask [I], port [P], mode [V]
+//   rows 19,20 col 3   "[F10] for help", "[ESC] to exit"
+//   row 22     col 3   the open prompt, if any
+//   row 24     col 3   the title, in cyan
+#ifndef DDSVFO_UI_MAIN_SCREEN_H_
+#define DDSVFO_UI_MAIN_SCREEN_H_
+
+#include <cstdint>
+#include <string>
+
+namespace ddsvfo {
+
+// The frame. REQUIRES: the screen has just been cleared. Leaves cyan in force.
+void draw_static_screen();
+
+// The values panel from the current settings. Leaves light green on blue in
+// force, the colours of the messages written after the main loop ends.
+void draw_values();
+
+// Two upper-case hex digits.
+std::string format_hex_byte(std::uint8_t value);
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_UI_MAIN_SCREEN_H_

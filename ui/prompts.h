@@ -1,0 +1,24 @@
+// The parameter prompts: each asks on row 22 in yellow, reads one line,
+// stores a valid entry or rings the bell once and keeps the old value, and
+// always ends by clearing the screen and drawing the static frame.
+//
+//   prompt                   parse    accepted              stored           then
+//   multiplier (VFO i)       real     0.01 <= x <= 100      x                -
+//   offset (VFO i)           real     |x| <= 1e6 kHz        x * 1000 Hz      -
+//   DDS clock                real     1 <= x <= 500 MHz     x * 1e6 Hz       dds_initialise
+//   inversion mask           integer  anything that parses  low 8 bits       dds_initialise
+//   slowdown                 integer  anything that parses  low 16 bits      dds_initialise
+#ifndef DDSVFO_UI_PROMPTS_H_
+#define DDSVFO_UI_PROMPTS_H_
+
+namespace ddsvfo {
+
+void prompt_multiplier(int vfo);  // REQUIRES: 0 <= vfo < 4
+void prompt_offset(int vfo);      // REQUIRES: 0 <= vfo < 4
+void prompt_dds_clock();
+void prompt_inversion_mask();
+void prompt_slowdown();
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_UI_PROMPTS_H_
