@@ -49,5 +49,5 @@ int main(int argc, char** argv) {
 
   const int status = run_program();
   port->flush();
-  console_exit("", status);
+  console_end(status);
 }

@@ -62,9 +62,15 @@ void cursor_hidden();  // cursor off
 // Only 'a'..'z' change.
 char to_upper(char c);
 
-// Ends the program through the backend, with the terminal restored, after
-// the output so far has been shown. For the break key and for main.
+// Ends the program through the backend with `status`, the terminal restored,
+// after the output so far has been shown; then writes `farewell` to the
+// restored terminal.
 [[noreturn]] void console_exit(const char* farewell, int status);
+
+// The normal end: as console_exit, with the farewell being the text written
+// above the cursor (the save report and the sign-off line), which would
+// otherwise vanish with the terminal's alternate screen.
+[[noreturn]] void console_end(int status);
 
 }  // namespace ddsvfo
 

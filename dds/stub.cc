@@ -4,14 +4,10 @@
 #include "dds/port_backends.h"
 #include "dds/port_io.h"
 namespace ddsvfo {
-namespace { PortBackend* g_port = nullptr; std::string g_problem; }
+namespace { std::string g_problem; }
 std::uint16_t port_base = 0;
 std::uint8_t output_latch = 0;
 bool freq1_active = false;
-void port_io_attach(PortBackend* b) { g_port = b; }
-PortBackend* port_io_backend() { return g_port; }
-void io_out_byte(std::uint16_t a, std::uint8_t v) { g_port->out_byte(a, v); }
-std::uint8_t io_in_byte(std::uint16_t a) { return g_port->in_byte(a); }
 std::uint16_t printer_port_address(int) { return 0; }
 void port_write() {}
 void port_set_bits(std::uint8_t) {}

@@ -1,0 +1,66 @@
+#include "console/screen.h"
+
+namespace ddsvfo {
+
+Screen::Screen() { clear(); }
+
+void Screen::clear() {
+  for (auto& row : cells_) row.fill(Cell{' ', fg_, bg_});
+  column_ = 1;
+  row_ = 1;
+  ++generation_;
+}
+
+void Screen::move_to(int column, int row) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  column_ = column;
+  row_ = row;
+}
+
+void Screen::set_foreground(int colour) { fg_ = static_cast<std::uint8_t>(colour & 0x0F); }
+
+void Screen::set_background(int colour) { bg_ = static_cast<std::uint8_t>(colour & 0x07); }
+
+void Screen::line_feed() {
+  if (row_ < kScreenRows) {
+    ++row_;
+    return;
+  }
+  for (int r = 0; r + 1 < kScreenRows; ++r) cells_[r] = cells_[r + 1];
+  cells_[kScreenRows - 1].fill(Cell{' ', fg_, bg_});
+  ++generation_;
+}
+
+void Screen::put(char c) {
+  switch (c) {
+    case '\a':
+      ++bells_;
+      return;
+    case '\r':
+      column_ = 1;
+      return;
+    case '\n':
+      line_feed();
+      return;
+    case '\b':
+      if (column_ > 1) --column_;
+      return;
+    default:
+      break;
+  }
+  cells_[row_ - 1][column_ - 1] = Cell{c, fg_, bg_};
+  ++generation_;
+  if (++column_ > kScreenColumns) {
+    column_ = 1;
+    line_feed();
+  }
+}
+
+std::string Screen::row_text(int row) const {
+  std::string text;
+  text.reserve(kScreenColumns);
+  for (const Cell& cell : cells_[row - 1]) text.push_back(cell.ch);
+  return text;
+}
+
+}  // namespace ddsvfo
