@@ -3,11 +3,12 @@
 #   make test   install what is missing, build, run every test
 #   make bench  build and run the benchmarks
 #   make asan   the tests again under AddressSanitizer and UBSan
+#   make fuzz   the libFuzzer targets, FUZZ_SECONDS each (default 60)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: run test bench asan deps build clean
+.PHONY: run test bench asan fuzz deps build clean
 
 deps:
 	@scripts/install-deps
@@ -31,5 +32,10 @@ asan: deps
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest -j $(JOBS) --output-on-failure
 
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@scripts/run-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,227 @@
+// The real binary, as an operator meets it: in an 80 x 25 xterm, keys typed
+// as a terminal sends them, the screen read back through a terminal emulator.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/settings_image.h"
+#include "e2e/terminal_session.h"
+
+namespace ddsvfo::e2e {
+namespace {
+
+constexpr int kBlue = 1, kCyan = 3, kRed = 4, kLightGrey = 7, kLightGreen = 10, kWhite = 15;
+
+const char kTitle[] = "AD9832/AD9835 VFO by Quorin (v1.1)";
+
+std::vector<unsigned char> default_file_bytes() {
+  const SettingsImage image = encode_settings(default_settings());
+  return {image.begin(), image.end()};
+}
+
+class Program : public testing::Test {
+ protected:
+  // Starts the program on the simulated port, so that no port message comes.
+  std::unique_ptr<TerminalSession> start(std::vector<std::string> extra = {}) {
+    TerminalSession::Options options;
+    options.directory = dir_.path();
+    options.args = {"--port=sim"};
+    options.args.insert(options.args.end(), extra.begin(), extra.end());
+    return std::make_unique<TerminalSession>(options);
+  }
+
+  // Writes the default settings file, so that the program starts without a pause.
+  void write_settings(const VfoSettings& s) {
+    const SettingsImage image = encode_settings(s);
+    std::ofstream out(dir_.file("SETTINGS.VFO"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()), image.size());
+  }
+
+  std::unique_ptr<TerminalSession> start_at_main_screen(std::vector<std::string> extra = {}) {
+    write_settings(default_settings());
+    auto session = start(std::move(extra));
+    EXPECT_TRUE(session->wait_for_text(kTitle));
+    session->settle();
+    return session;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(Program, FirstStartInAnEmptyDirectory) {
+  auto session = start();
+  ASSERT_TRUE(session->wait_for_text("Hit any key to continue..."));
+  session->settle();
+  EXPECT_EQ(session->row_text(1).substr(0, 25), "Cannot find SETTINGS.VFO!");
+  EXPECT_EQ(session->row_text(2).substr(0, 27), "Default settings installed!");
+  EXPECT_EQ(session->row_text(3).substr(0, 48), "All settings are now saved in file SETTINGS.VFO.");
+  EXPECT_EQ(session->row_text(4).substr(0, 26), "Please check all settings!");
+  EXPECT_EQ(session->row_text(6).substr(0, 26), "Hit any key to continue...");
+  EXPECT_EQ(session->foreground(1, 1), kWhite);
+  EXPECT_EQ(session->background(40, 10), kBlue);
+  EXPECT_GE(session->bells(), 1);
+  EXPECT_EQ(read_file_bytes(dir_.file("SETTINGS.VFO")), default_file_bytes());
+
+  // F1 at the pause goes whole: its escape sequence does not open a prompt.
+  session->send(keys::kF1);
+  ASSERT_TRUE(session->wait_for_text(kTitle));
+  session->settle();
+  EXPECT_EQ(session->row_text(22), std::string(80, ' '));
+  EXPECT_EQ(session->row_text(2).substr(1, 21), " VFO A =    0.000 kHz");
+  EXPECT_FALSE(session->cursor_visible());
+}
+
+TEST_F(Program, TuningAndSelectionMoveTheRedLine) {
+  auto session = start_at_main_screen();
+  EXPECT_EQ(session->background(2, 2), kRed);
+  EXPECT_EQ(session->foreground(2, 2), kWhite);
+  EXPECT_EQ(session->background(2, 3), kBlue);
+
+  session->send(keys::kRight);
+  session->send(keys::kShiftRight);
+  session->send(keys::kInsert);
+  session->send(keys::kPageUp);
+  session->settle();
+  EXPECT_EQ(session->row_text(2).substr(1, 22), " VFO A =   10.111 kHz ");
+
+  session->send(keys::kDown);
+  session->settle();
+  EXPECT_EQ(session->background(2, 2), kBlue);
+  EXPECT_EQ(session->foreground(2, 2), kLightGrey);
+  EXPECT_EQ(session->background(2, 3), kRed);
+  EXPECT_EQ(session->background(23, 3), kRed);   // the blank after " kHz"
+  EXPECT_EQ(session->background(24, 3), kBlue);
+  session->send(keys::kEnd);
+  session->settle();
+  EXPECT_EQ(session->row_text(3).substr(1, 22), " VFO B =  134.700 kHz ");
+}
+
+TEST_F(Program, PromptsAcceptAndReject) {
+  auto session = start_at_main_screen();
+  session->send(keys::kF1);
+  ASSERT_TRUE(session->wait_for_text("Enter new multiplier for VFO A: "));
+  session->settle();
+  EXPECT_TRUE(session->cursor_visible());
+  session->send("2");
+  session->send(keys::kEnter);
+  session->settle();
+  EXPECT_EQ(session->row_text(7).substr(2, 25), "[F1] Multiplier A = 2.00 ");
+  EXPECT_EQ(session->foreground(8, 7), kLightGreen);
+  EXPECT_FALSE(session->cursor_visible());
+
+  const int bells = session->bells();
+  session->send("f");
+  ASSERT_TRUE(session->wait_for_text("Enter new DDS clock frequency [MHz]: "));
+  session->send("500.5");
+  session->send(keys::kEnter);
+  session->settle();
+  EXPECT_EQ(session->bells(), bells + 1);
+  EXPECT_NE(session->screen_text().find("DDS clock frequency = 25.000000 MHz"), std::string::npos);
+  EXPECT_EQ(session->row_text(22), std::string(80, ' '));
+}
+
+TEST_F(Program, HelpPagesTurnOnePagePerKey) {
+  auto session = start_at_main_screen();
+  session->send(keys::kF10);
+  ASSERT_TRUE(session->wait_for_text("PRINTER PORT - AD9832/AD9835 CONNECTION:"));
+  session->settle();
+  EXPECT_EQ(session->row_text(24).substr(0, 23), "Hit any key for more...");
+  session->send(keys::kF9);  // a function key turns one page, not two
+  ASSERT_TRUE(session->wait_for_text("MULTIPLIER AND OFFSET:"));
+  session->settle();
+  EXPECT_NE(session->row_text(19).find("\"SETTINGS.VFO\""), std::string::npos);
+  session->send(keys::kEsc);  // consumed by the pause; the program goes on
+  ASSERT_TRUE(session->wait_for_text("VFO SELECTION:"));
+  session->settle();
+  EXPECT_EQ(session->row_text(24).substr(0, 30), "Hit any key for main screen...");
+  session->send("x");
+  ASSERT_TRUE(session->wait_for_text(kTitle));
+  session->settle();
+  EXPECT_TRUE(session->running());
+  EXPECT_EQ(session->background(2, 2), kRed);
+}
+
+TEST_F(Program, EscSavesAndSignsOff) {
+  auto session = start_at_main_screen();
+  session->send(keys::kRight);
+  session->send("c");
+  session->settle();
+  session->send(keys::kEsc);
+  ASSERT_EQ(session->wait_exit(), 0);
+  const std::string& out = session->raw_output();
+  const auto saved = out.rfind("All settings are now saved in file SETTINGS.VFO.");
+  ASSERT_NE(saved, std::string::npos);
+  EXPECT_NE(out.find("73 de Kaspo", saved), std::string::npos);
+
+  VfoSettings expected = default_settings();
+  expected.frequency[0] = 1;
+  expected.selected_vfo = 2;
+  const SettingsImage image = encode_settings(expected);
+  EXPECT_EQ(read_file_bytes(dir_.file("SETTINGS.VFO")),
+            std::vector<unsigned char>(image.begin(), image.end()));
+}
+
+TEST_F(Program, CtrlCEndsWithStatus255UnsavedAndTheTerminalRestored) {
+  auto session = start_at_main_screen();
+  const auto before = read_file_bytes(dir_.file("SETTINGS.VFO"));
+  session->send(keys::kPageUp);
+  session->settle();
+  session->send(keys::kCtrlC);
+  ASSERT_EQ(session->wait_exit(), 255);
+  EXPECT_NE(session->raw_output().rfind("^C"), std::string::npos);
+  EXPECT_EQ(read_file_bytes(dir_.file("SETTINGS.VFO")), before);
+
+  const termios now = session->modes();
+  const termios& was = session->initial_modes();
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG), was.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_EQ(now.c_iflag & (IXON | ICRNL), was.c_iflag & (IXON | ICRNL));
+  EXPECT_EQ(now.c_oflag & OPOST, was.c_oflag & OPOST);
+}
+
+TEST_F(Program, LoneEscEndsTheProgram) {
+  auto session = start_at_main_screen();
+  session->send(keys::kEsc);
+  EXPECT_EQ(session->wait_exit(), 0);
+}
+
+TEST_F(Program, AltAChangesNothing) {
+  auto session = start_at_main_screen();
+  session->send("b");
+  session->settle();
+  session->send(keys::kAltA);
+  session->settle();
+  EXPECT_TRUE(session->running());
+  EXPECT_EQ(session->background(2, 3), kRed);
+  EXPECT_EQ(session->background(2, 2), kBlue);
+}
+
+TEST_F(Program, ResizeRedrawsTheScreen) {
+  auto session = start_at_main_screen();
+  session->resize(30, 100);
+  session->settle();
+  EXPECT_EQ(session->row_text(24).substr(2, sizeof kTitle - 1), kTitle);
+  EXPECT_EQ(session->foreground(3, 24), kCyan);
+  EXPECT_EQ(session->background(90, 28), kBlue);
+  EXPECT_EQ(session->background(2, 2), kRed);
+  session->resize(25, 80);
+  session->send(keys::kRight);
+  session->settle();
+  EXPECT_EQ(session->row_text(24).substr(2, sizeof kTitle - 1), kTitle);
+  EXPECT_EQ(session->row_text(2).substr(1, 22), " VFO A =    0.001 kHz ");
+}
+
+TEST_F(Program, BadArgumentsExitWith2AndWriteNothing) {
+  TerminalSession::Options options;
+  options.directory = dir_.path();
+  options.args = {"--bogus"};
+  TerminalSession session(options);
+  EXPECT_EQ(session.wait_exit(), 2);
+  EXPECT_NE(session.raw_output().find("--bogus"), std::string::npos);
+  EXPECT_TRUE(read_file_bytes(dir_.file("SETTINGS.VFO")).empty());
+}
+
+}  // namespace
+}  // namespace ddsvfo::e2e

@@ -1,0 +1,263 @@
+#include "e2e/terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#ifndef DDSVFO_BINARY
+#error "DDSVFO_BINARY must name the program under test"
+#endif
+
+namespace ddsvfo::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int elapsed_ms(Clock::time_point since) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+// ANSI colour index (1 red, 4 blue) back to the PC palette (1 blue, 4 red).
+int pc_colour(const VTermColor& colour, bool foreground) {
+  if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return -1;
+  }
+  const int index = colour.indexed.idx;
+  if (index >= 16) return -1;
+  const int base = index & 7;
+  const int swapped = ((base & 1) << 2) | (base & 2) | ((base & 4) >> 2);
+  return swapped | (index & 8);
+}
+
+}  // namespace
+
+struct TerminalSession::Callbacks {
+  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<TerminalSession*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
+    return 1;
+  }
+  static int bell(void* user) {
+    ++static_cast<TerminalSession*>(user)->bells_;
+    return 1;
+  }
+  // The emulator's answers to the program's queries go back to the program.
+  static void output(const char* bytes, size_t len, void* user) {
+    auto* self = static_cast<TerminalSession*>(user);
+    while (len > 0) {
+      const ssize_t n = ::write(self->master_, bytes, len);
+      if (n <= 0) return;
+      bytes += n;
+      len -= static_cast<size_t>(n);
+    }
+  }
+};
+
+TerminalSession::TerminalSession(const Options& options) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+
+  std::vector<std::string> argv_strings = {DDSVFO_BINARY};
+  argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
+
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+    setenv("TERM", options.term.c_str(), 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    std::vector<char*> argv;
+    for (auto& a : argv_strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  tcgetattr(master_, &initial_modes_);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+  vt_ = vterm_new(options.rows, options.columns);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &Callbacks::output, this);
+  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
+  screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks kCallbacks = {
+      nullptr, nullptr, nullptr, &Callbacks::settermprop, &Callbacks::bell,
+      nullptr, nullptr, nullptr};
+  vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+}
+
+TerminalSession::~TerminalSession() {
+  if (running()) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (vt_) vterm_free(vt_);
+  if (master_ >= 0) close(master_);
+}
+
+void TerminalSession::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EINTR) {
+        pump(10);
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+long TerminalSession::pump(int timeout_ms) {
+  pollfd pfd{master_, POLLIN, 0};
+  if (poll(&pfd, 1, timeout_ms) <= 0) return 0;
+  if ((pfd.revents & POLLIN) == 0) return -1;  // the program has gone
+  char buffer[4096];
+  long got = 0;
+  for (;;) {
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+    raw_.append(buffer, static_cast<size_t>(n));
+    got += n;
+  }
+  vterm_screen_flush_damage(screen_);
+  total_bytes_ += got;
+  return got == 0 ? -1 : got;
+}
+
+long TerminalSession::settle(int quiet_ms, int max_ms) {
+  const auto start = Clock::now();
+  auto last = Clock::now();
+  long got = 0;
+  while (elapsed_ms(start) < max_ms) {
+    const long n = pump(10);
+    if (n > 0) {
+      got += n;
+      last = Clock::now();
+    } else if (n < 0) {
+      break;
+    } else if (elapsed_ms(last) >= quiet_ms) {
+      break;
+    }
+  }
+  return got;
+}
+
+bool TerminalSession::wait_for_text(std::string_view text, int max_ms) {
+  const auto start = Clock::now();
+  for (;;) {
+    if (screen_text().find(text) != std::string::npos) return true;
+    if (elapsed_ms(start) >= max_ms) return false;
+    if (pump(10) < 0) {
+      return screen_text().find(text) != std::string::npos;
+    }
+  }
+}
+
+std::string TerminalSession::row_text(int row) const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string text;
+  for (int column = 0; column < columns; ++column) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
+    const uint32_t ch = cell.chars[0];
+    text.push_back(ch == 0 ? ' ' : (ch < 128 ? static_cast<char>(ch) : '?'));
+  }
+  return text;
+}
+
+std::string TerminalSession::screen_text() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string text;
+  for (int row = 1; row <= rows; ++row) text += row_text(row) + "\n";
+  return text;
+}
+
+int TerminalSession::foreground(int column, int row) const {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  return pc_colour(cell.fg, true);
+}
+
+int TerminalSession::background(int column, int row) const {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  return pc_colour(cell.bg, false);
+}
+
+bool TerminalSession::running() {
+  if (status_ != -1) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+int TerminalSession::wait_exit(int max_ms) {
+  const auto start = Clock::now();
+  while (running()) {
+    if (elapsed_ms(start) >= max_ms) return -1;
+    if (pump(5) < 0) usleep(1000);
+  }
+  while (pump(0) > 0) {
+  }
+  return status_;
+}
+
+void TerminalSession::resize(int rows, int columns) {
+  vterm_set_size(vt_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+termios TerminalSession::modes() const {
+  termios t{};
+  tcgetattr(master_, &t);
+  return t;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "ddsvfo-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<unsigned char> read_file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace ddsvfo::e2e

@@ -1,0 +1,129 @@
+// The real ddsvfo binary in a pseudo-terminal, watched through a terminal
+// emulator (libvterm), for end-to-end tests and benchmarks: keys go in as the
+// bytes a terminal sends, and the emulated screen, the exit status and the
+// bytes the program wrote come out.
+#ifndef DDSVFO_E2E_TERMINAL_SESSION_H_
+#define DDSVFO_E2E_TERMINAL_SESSION_H_
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace ddsvfo::e2e {
+
+// Key sequences as xterm sends them with the keypad in application mode.
+namespace keys {
+inline constexpr const char kEsc[] = "\x1b";
+inline constexpr const char kEnter[] = "\r";
+inline constexpr const char kUp[] = "\x1bOA";
+inline constexpr const char kDown[] = "\x1bOB";
+inline constexpr const char kRight[] = "\x1bOC";
+inline constexpr const char kLeft[] = "\x1bOD";
+inline constexpr const char kShiftRight[] = "\x1b[1;2C";
+inline constexpr const char kShiftLeft[] = "\x1b[1;2D";
+inline constexpr const char kHome[] = "\x1bOH";
+inline constexpr const char kEnd[] = "\x1bOF";
+inline constexpr const char kInsert[] = "\x1b[2~";
+inline constexpr const char kDelete[] = "\x1b[3~";
+inline constexpr const char kPageUp[] = "\x1b[5~";
+inline constexpr const char kPageDown[] = "\x1b[6~";
+inline constexpr const char kF1[] = "\x1bOP";
+inline constexpr const char kF5[] = "\x1b[15~";
+inline constexpr const char kF9[] = "\x1b[20~";
+inline constexpr const char kF10[] = "\x1b[21~";
+inline constexpr const char kAltA[] = "\x1b" "a";
+inline constexpr const char kCtrlC[] = "\x03";
+}  // namespace keys
+
+class TerminalSession {
+ public:
+  struct Options {
+    std::vector<std::string> args;      // after the program name
+    std::string directory;              // the program's working directory
+    std::string term = "xterm-256color";
+    int rows = 25;
+    int columns = 80;
+  };
+
+  // Starts the binary named by DDSVFO_BINARY in a new pseudo-terminal.
+  explicit TerminalSession(const Options& options);
+  // Ends the program if it still runs (SIGKILL to its own pid).
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  void send(std::string_view bytes);
+
+  // Feeds the program's output to the emulator until nothing has come for
+  // `quiet_ms`, or `max_ms` has passed. Returns the bytes read.
+  long settle(int quiet_ms = 150, int max_ms = 5000);
+  // Pumps output until `text` shows anywhere on the screen; false after max_ms.
+  bool wait_for_text(std::string_view text, int max_ms = 5000);
+
+  // 1-based, like the program's own screen positions.
+  std::string row_text(int row) const;
+  std::string screen_text() const;  // every row, '\n' after each
+  // PC palette numbers (ANSI colour indices mapped back); -1 for the default.
+  int foreground(int column, int row) const;
+  int background(int column, int row) const;
+  bool cursor_visible() const { return cursor_visible_; }
+  int bells() const { return bells_; }
+
+  // Waits for the program to end; returns its exit status, 128 + signal for
+  // a signal, or -1 if it still runs after max_ms.
+  int wait_exit(int max_ms = 5000);
+  bool running();
+
+  // Resizes the terminal and the emulator (the program gets SIGWINCH).
+  void resize(int rows, int columns);
+
+  // The terminal modes now, and as they were when the session began.
+  termios modes() const;
+  const termios& initial_modes() const { return initial_modes_; }
+
+  long total_bytes() const { return total_bytes_; }
+  // Everything the program wrote after endwin, as plain bytes (its last words).
+  const std::string& raw_output() const { return raw_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  struct Callbacks;  // libvterm's hooks into this session
+  friend struct Callbacks;
+
+  long pump(int timeout_ms);
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  termios initial_modes_{};
+  bool cursor_visible_ = true;
+  int bells_ = 0;
+  long total_bytes_ = 0;
+  std::string raw_;
+};
+
+// A fresh temporary directory, removed with its content at destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<unsigned char> read_file_bytes(const std::string& path);
+
+}  // namespace ddsvfo::e2e
+
+#endif  // DDSVFO_E2E_TERMINAL_SESSION_H_
