@@ -31,8 +31,9 @@ ssize_t FaultyFileSystem::write(int fd, const void* data, std::size_t size) {
 
 int FaultyFileSystem::fsync(int fd) {
   struct stat info {};
-  if (failing(FileStep::kFileSync) && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    return fail_with(EIO);
+  if (::fstat(fd, &info) == 0) {
+    if (S_ISREG(info.st_mode) && failing(FileStep::kFileSync)) return fail_with(EIO);
+    if (S_ISDIR(info.st_mode) && failing(FileStep::kDirectorySync)) return fail_with(EIO);
   }
   return PosixFileSystem::fsync(fd);
 }

@@ -17,6 +17,7 @@ enum class FileStep {
   kWrite,           // write: EIO, nothing written
   kShortWrite,      // write: half the bytes written, as on a full disk
   kFileSync,        // fsync of a file: EIO
+  kDirectorySync,   // fsync of a directory: EIO
   kRename,          // rename: EIO
   kWritableCheck,   // check_writable: EACCES, as for a read-only file
 };

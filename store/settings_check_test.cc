@@ -4,7 +4,9 @@
 #include "store/settings_check.h"
 
 #include <cstdint>
-#include <cstring>
+#include <fenv.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,7 +126,11 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
     settings = VfoSettings{};
     defaults_installed = false;
 
+    // Any invalid operation, division by zero or overflow on the file's
+    // values ends the test with SIGFPE.
+    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
     load_settings();
+    fedisableexcept(FE_ALL_EXCEPT);
 
     Bytes expected = file;
     if (c.replaced) {

@@ -221,6 +221,19 @@ TEST_F(SettingsFileTest, FailedSaveAtEachStepLeavesTheOldFile) {
   }
 }
 
+// The new file already holds the name when the directory is flushed; should
+// the power fail before that flush completes, the name holds the old file.
+TEST_F(SettingsFileTest, FailedDirectoryFlushStillCountsAsSaved) {
+  faulty.fail(FileStep::kDirectorySync);
+  file_system_attach(&faulty);
+  put_file(kSettingsFileName, kDefaultBytes);
+  settings = sample_record();
+  save_settings();
+  EXPECT_EQ(lines(), Lines{kSaved});
+  EXPECT_EQ(file_bytes(kSettingsFileName), bytes_of(sample_record()));
+  EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
+}
+
 TEST_F(SettingsFileTest, SaveKeepsThePermissionBitsOfTheOldFile) {
   const mode_t old_umask = ::umask(077);
   put_file(kSettingsFileName, kDefaultBytes, 0604);
