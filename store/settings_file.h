@@ -10,10 +10,15 @@ namespace ddsvfo {
 inline constexpr const char kSettingsFileName[] = "SETTINGS.VFO";
 
 // Fills `settings` from the file's first 112 bytes, or installs the defaults
-// (setting defaults_installed) and writes a fresh file when it cannot.
+// (setting defaults_installed) and writes a fresh file when it cannot open
+// the file for reading or read 112 bytes from it. Fields of a loaded record
+// outside their ranges are replaced by their defaults (see settings_check.h),
+// with a message, and then defaults_installed is set as well.
 void load_settings();
 
-// Stores `settings`, replacing the file atomically, and reports the outcome.
+// Stores `settings`, replacing the file atomically (see replace_file.h), and
+// reports the outcome. A file the user may not write is left as it is and
+// reported as not created.
 void save_settings();
 
 }  // namespace ddsvfo

@@ -1,0 +1,51 @@
+#include "store/faulty_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace ddsvfo {
+
+namespace {
+int fail_with(int error) {
+  errno = error;
+  return -1;
+}
+}  // namespace
+
+int FaultyFileSystem::open(const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) != 0) {
+    if (failing(FileStep::kCreate)) return fail_with(EACCES);
+  } else if ((flags & O_DIRECTORY) == 0) {
+    if (failing(FileStep::kOpenForReading)) return fail_with(ENOENT);
+  }
+  return PosixFileSystem::open(path, flags, mode);
+}
+
+ssize_t FaultyFileSystem::write(int fd, const void* data, std::size_t size) {
+  if (failing(FileStep::kWrite)) return fail_with(EIO);
+  if (failing(FileStep::kShortWrite)) return PosixFileSystem::write(fd, data, size / 2);
+  return PosixFileSystem::write(fd, data, size);
+}
+
+int FaultyFileSystem::fsync(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) == 0) {
+    if (S_ISREG(info.st_mode) && failing(FileStep::kFileSync)) return fail_with(EIO);
+    if (S_ISDIR(info.st_mode) && failing(FileStep::kDirectorySync)) return fail_with(EIO);
+  }
+  return PosixFileSystem::fsync(fd);
+}
+
+int FaultyFileSystem::rename(const char* from, const char* to) {
+  if (failing(FileStep::kRename)) return fail_with(EIO);
+  return PosixFileSystem::rename(from, to);
+}
+
+int FaultyFileSystem::check_writable(const char* path) {
+  if (failing(FileStep::kWritableCheck)) return fail_with(EACCES);
+  return PosixFileSystem::check_writable(path);
+}
+
+}  // namespace ddsvfo

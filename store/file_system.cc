@@ -1,0 +1,46 @@
+#include "store/file_system.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace ddsvfo {
+
+int PosixFileSystem::open(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+ssize_t PosixFileSystem::read(int fd, void* buffer, std::size_t size) {
+  return ::read(fd, buffer, size);
+}
+ssize_t PosixFileSystem::write(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+int PosixFileSystem::fsync(int fd) { return ::fsync(fd); }
+int PosixFileSystem::close(int fd) { return ::close(fd); }
+int PosixFileSystem::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int PosixFileSystem::fchown(int fd, uid_t owner, gid_t group) {
+  return ::fchown(fd, owner, group);
+}
+int PosixFileSystem::rename(const char* from, const char* to) { return ::rename(from, to); }
+int PosixFileSystem::unlink(const char* path) { return ::unlink(path); }
+int PosixFileSystem::lstat(const char* path, struct stat* info) { return ::lstat(path, info); }
+ssize_t PosixFileSystem::readlink(const char* path, char* buffer, std::size_t size) {
+  return ::readlink(path, buffer, size);
+}
+int PosixFileSystem::check_writable(const char* path) {
+  return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS);
+}
+
+namespace {
+PosixFileSystem g_posix;
+FileSystem* g_file_system = &g_posix;
+}  // namespace
+
+void file_system_attach(FileSystem* file_system) {
+  g_file_system = file_system != nullptr ? file_system : &g_posix;
+}
+
+FileSystem& file_system() { return *g_file_system; }
+
+}  // namespace ddsvfo

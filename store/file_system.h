@@ -1,0 +1,64 @@
+// The file-system calls of the settings store, behind one small interface so
+// that tests can make a single step fail (a full disk, a failed flush, a
+// refused rename) and check that the old file survives. Production code uses
+// the real POSIX calls; only tests attach another implementation.
+#ifndef DDSVFO_STORE_FILE_SYSTEM_H_
+#define DDSVFO_STORE_FILE_SYSTEM_H_
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace ddsvfo {
+
+// Each operation does what the POSIX call of the same name does and reports
+// failure the same way: -1 (or a short count) with errno set.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual int open(const char* path, int flags, mode_t mode) = 0;
+  virtual ssize_t read(int fd, void* buffer, std::size_t size) = 0;
+  virtual ssize_t write(int fd, const void* data, std::size_t size) = 0;
+  virtual int fsync(int fd) = 0;
+  virtual int close(int fd) = 0;
+  virtual int fchmod(int fd, mode_t mode) = 0;
+  virtual int fchown(int fd, uid_t owner, gid_t group) = 0;
+  virtual int rename(const char* from, const char* to) = 0;
+  virtual int unlink(const char* path) = 0;
+  // Does not follow a final symbolic link.
+  virtual int lstat(const char* path, struct stat* info) = 0;
+  // Not NUL-terminated: the result is the number of bytes placed.
+  virtual ssize_t readlink(const char* path, char* buffer, std::size_t size) = 0;
+  // 0 when the effective user may write `path` (faccessat with W_OK and
+  // AT_EACCESS): mode bits, read-only mounts and immutable files all count.
+  virtual int check_writable(const char* path) = 0;
+};
+
+// The real calls.
+class PosixFileSystem : public FileSystem {
+ public:
+  int open(const char* path, int flags, mode_t mode) override;
+  ssize_t read(int fd, void* buffer, std::size_t size) override;
+  ssize_t write(int fd, const void* data, std::size_t size) override;
+  int fsync(int fd) override;
+  int close(int fd) override;
+  int fchmod(int fd, mode_t mode) override;
+  int fchown(int fd, uid_t owner, gid_t group) override;
+  int rename(const char* from, const char* to) override;
+  int unlink(const char* path) override;
+  int lstat(const char* path, struct stat* info) override;
+  ssize_t readlink(const char* path, char* buffer, std::size_t size) override;
+  int check_writable(const char* path) override;
+};
+
+// The implementation every later store operation uses; the real calls until
+// a test attaches another. nullptr goes back to the real calls. The attached
+// object must outlive its use.
+void file_system_attach(FileSystem* file_system);
+FileSystem& file_system();
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_STORE_FILE_SYSTEM_H_

@@ -1,0 +1,63 @@
+// A save killed at a random moment, over and over: the settings file must
+// then hold either the old record or the new one, all 112 bytes, never an
+// empty, partial or mixed file.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "store/settings_file.h"
+#include "store/store_test_support.h"
+
+namespace ddsvfo {
+namespace {
+
+constexpr int kKills = 150;
+
+using SaveUnderKillTest = StoreTest;
+
+TEST_F(SaveUnderKillTest, FileIsAlwaysTheOldOrTheNewRecord) {
+  const VfoSettings record_a = default_settings();
+  const VfoSettings record_b = sample_record();
+  const Bytes bytes_a = bytes_of(record_a);
+  const Bytes bytes_b = bytes_of(record_b);
+  settings = record_a;
+  save_settings();
+
+  // The seed is fixed; when the kill lands still depends on the scheduler,
+  // which is the point. The delays span from before the first save starts
+  // to well into the child's run of saves.
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> delay_us(0, 4000);
+  int found_a = 0;
+  int found_b = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Saves the two records by turns until killed.
+      for (unsigned n = 0;; ++n) {
+        settings = (n % 2 == 0) ? record_b : record_a;
+        save_settings();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const auto now = file_bytes(kSettingsFileName);
+    ASSERT_TRUE(now.has_value()) << "after kill " << kill;
+    ASSERT_TRUE(*now == bytes_a || *now == bytes_b) << "after kill " << kill;
+    (*now == bytes_a ? found_a : found_b) += 1;
+  }
+  RecordProperty("old_or_new_a", found_a);
+  RecordProperty("old_or_new_b", found_b);
+}
+
+}  // namespace
+}  // namespace ddsvfo

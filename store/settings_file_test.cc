@@ -1,0 +1,304 @@
+#include "store/settings_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/store_test_support.h"
+
+namespace ddsvfo {
+namespace {
+
+const char kNotFound[] = "Cannot find SETTINGS.VFO!";
+const char kNotRead[] = "Unable to read SETTINGS.VFO!";
+const char kDefaults[] = "Default settings installed!";
+const char kCheck[] = "Please check all settings!";
+const char kNotCreated[] = "Error! Unable to create file SETTINGS.VFO!";
+const char kNotWritten[] = "Error! Unable to write to file SETTINGS.VFO!";
+const char kNotSaved[] = "       The settings are not saved!";
+const char kSaved[] = "All settings are now saved in file SETTINGS.VFO.";
+
+using Lines = std::vector<std::string>;
+
+Bytes with_extra_byte(Bytes bytes) {
+  bytes.push_back(0xEE);
+  return bytes;
+}
+
+Bytes first(std::size_t n, const Bytes& bytes) { return Bytes(bytes.begin(), bytes.begin() + n); }
+
+using SettingsFileTest = StoreTest;
+
+TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
+  const Bytes sample = bytes_of(sample_record());
+  const Bytes short_file = first(111, sample);
+  struct Case {
+    const char* situation;
+    std::optional<Bytes> file;  // before the start; nothing: no file
+    mode_t mode;
+    std::optional<FileStep> fault;
+    Lines lines;
+    long bells;
+    Bytes settings_used;
+    std::optional<Bytes> file_afterwards;
+    bool pause;
+  } const kCases[] = {
+      {"present, exactly 112 bytes", sample, 0644, {}, {}, 0, sample, sample, false},
+      {"present, 113 bytes", with_extra_byte(sample), 0644, {}, {}, 0, sample,
+       with_extra_byte(sample), false},
+      {"missing, directory writable", {}, 0, {},
+       {kNotFound, kDefaults, kSaved, kCheck}, 1, kDefaultBytes, kDefaultBytes, true},
+      {"missing, directory not writable", {}, 0, FileStep::kCreate,
+       {kNotFound, kDefaults, kNotCreated, kNotSaved, kCheck}, 2, kDefaultBytes, {}, true},
+      {"missing, disk full", {}, 0, FileStep::kShortWrite,
+       {kNotFound, kDefaults, kNotWritten, kNotSaved, kCheck}, 2, kDefaultBytes, {}, true},
+      {"read-only file", sample, 0444, {}, {}, 0, sample, sample, false},
+      {"111 bytes", short_file, 0644, {},
+       {kNotRead, kDefaults, kSaved, kCheck}, 1, kDefaultBytes, kDefaultBytes, true},
+      {"empty", Bytes{}, 0644, {},
+       {kNotRead, kDefaults, kSaved, kCheck}, 1, kDefaultBytes, kDefaultBytes, true},
+      {"111 bytes, disk full", short_file, 0644, FileStep::kShortWrite,
+       {kNotRead, kDefaults, kNotWritten, kNotSaved, kCheck}, 2, kDefaultBytes, short_file, true},
+      // The writability check is played, as root may write any file.
+      {"111 bytes, read-only", short_file, 0444, FileStep::kWritableCheck,
+       {kNotRead, kDefaults, kNotCreated, kNotSaved, kCheck}, 2, kDefaultBytes, short_file, true},
+      {"unreadable file", sample, 0644, FileStep::kOpenForReading,
+       {kNotFound, kDefaults, kSaved, kCheck}, 1, kDefaultBytes, kDefaultBytes, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.situation);
+    ScratchDirectory fresh;
+    console_attach(&console);
+    FaultyFileSystem faulty;
+    file_system_attach(&faulty);
+    if (c.fault) faulty.fail(*c.fault);
+    if (c.file) put_file(kSettingsFileName, *c.file, c.mode);
+    settings = VfoSettings{};
+    defaults_installed = false;
+
+    load_settings();
+
+    EXPECT_EQ(lines(), c.lines);
+    EXPECT_EQ(bells(), c.bells);
+    EXPECT_EQ(bytes_of(settings), c.settings_used);
+    EXPECT_EQ(file_bytes(kSettingsFileName), c.file_afterwards);
+    EXPECT_EQ(defaults_installed, c.pause);
+    const std::vector<std::string> only_the_file = {kSettingsFileName};
+    EXPECT_EQ(names_in(), c.file_afterwards ? only_the_file : std::vector<std::string>{});
+    if (c.file) {
+      EXPECT_EQ(file_mode(kSettingsFileName), c.mode);
+    }
+    file_system_attach(nullptr);
+  }
+}
+
+TEST_F(SettingsFileTest, FirstStartInAnEmptyDirectoryLeavesTheDefaultBytes) {
+  load_settings();
+  EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kSaved, kCheck}));
+  EXPECT_EQ(file_bytes(kSettingsFileName), kDefaultBytes);
+  // The bell rings once, with the check line.
+  EXPECT_EQ(bells(), 1);
+}
+
+TEST_F(SettingsFileTest, MessagesUseTheColoursInForce) {
+  console_set_foreground(kYellow);
+  console_set_background(kRed);
+  load_settings();
+  for (int row = 1; row <= 4; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(console_screen().cell(1, row).fg, kYellow);
+    EXPECT_EQ(console_screen().cell(1, row).bg, kRed);
+  }
+}
+
+TEST_F(SettingsFileTest, SavedRecordLoadsBackByteForByteWithUnusualReals) {
+  VfoSettings record = sample_record();
+  // Extremes of the ranges, a value with every significand bit in use, a
+  // negative zero and the smallest denormal.
+  record.multiplier[0] = 0.01L;
+  record.multiplier[1] = 100.0L;
+  record.multiplier[2] = 1.0L / 3.0L;
+  record.offset[0] = -1e9L;
+  record.offset[1] = 1e9L;
+  record.offset[2] = -0.0L;
+  record.offset[3] = std::numeric_limits<long double>::denorm_min();
+  record.dds_clock = 123'456'789.123456789L;
+  record.frequency[0] = INT32_MIN;
+  record.slowdown = 0xFFFF;
+  const Bytes image = bytes_of(record);
+  settings = record;
+
+  save_settings();
+  EXPECT_EQ(lines(), Lines{kSaved});
+  EXPECT_EQ(file_bytes(kSettingsFileName), image);
+
+  settings = VfoSettings{};
+  load_settings();
+  EXPECT_EQ(bytes_of(settings), image);
+  EXPECT_FALSE(defaults_installed);
+  EXPECT_EQ(lines(), Lines{kSaved});  // nothing more
+  EXPECT_EQ(bells(), 0);
+}
+
+TEST_F(SettingsFileTest, ExitSaveShortensALongFileTo112Bytes) {
+  const Bytes sample = bytes_of(sample_record());
+  Bytes long_file = sample;
+  long_file.insert(long_file.end(), 400, 0x55);
+  put_file(kSettingsFileName, long_file);
+  load_settings();
+  save_settings();
+  EXPECT_EQ(file_bytes(kSettingsFileName), sample);
+}
+
+TEST_F(SettingsFileTest, ExternalSelectIsTrueForAnyNonZeroByteAndSavedAsOne) {
+  Bytes file = kDefaultBytes;
+  file[111] = 0x80;
+  put_file(kSettingsFileName, file);
+  load_settings();
+  EXPECT_TRUE(settings.external_select);
+  EXPECT_EQ(lines(), Lines{});
+  save_settings();
+  Bytes expected = kDefaultBytes;
+  expected[111] = 0x01;
+  EXPECT_EQ(file_bytes(kSettingsFileName), expected);
+}
+
+// The same situations with the kernel's own refusal, where it refuses.
+TEST_F(SettingsFileTest, RealPermissionsAreRespected) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root is not refused by permission bits";
+  const Bytes sample = bytes_of(sample_record());
+  put_file(kSettingsFileName, sample, 0444);
+  load_settings();
+  EXPECT_EQ(bytes_of(settings), sample);
+  save_settings();
+  EXPECT_EQ(lines(), (Lines{kNotCreated, kNotSaved}));
+  EXPECT_EQ(file_bytes(kSettingsFileName), sample);
+
+  ScratchDirectory locked;
+  ASSERT_EQ(::chmod(".", 0555), 0);
+  console_clear();
+  load_settings();
+  EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kNotCreated, kNotSaved, kCheck}));
+  EXPECT_EQ(names_in(), std::vector<std::string>{});
+}
+
+TEST_F(SettingsFileTest, FailedSaveAtEachStepLeavesTheOldFile) {
+  struct Case {
+    FileStep fault;
+    Lines lines;
+  } const kCases[] = {
+      {FileStep::kWritableCheck, {kNotCreated, kNotSaved}},
+      {FileStep::kCreate, {kNotCreated, kNotSaved}},
+      {FileStep::kWrite, {kNotWritten, kNotSaved}},
+      {FileStep::kShortWrite, {kNotWritten, kNotSaved}},
+      {FileStep::kFileSync, {kNotWritten, kNotSaved}},
+      {FileStep::kRename, {kNotWritten, kNotSaved}},
+  };
+  const Bytes old_file = bytes_of(sample_record());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    ScratchDirectory fresh;
+    console_attach(&console);
+    FaultyFileSystem faulty;
+    faulty.fail(c.fault);
+    file_system_attach(&faulty);
+    put_file(kSettingsFileName, old_file, 0640);
+    settings = default_settings();
+
+    save_settings();
+
+    EXPECT_EQ(lines(), c.lines);
+    EXPECT_EQ(bells(), 1);
+    EXPECT_EQ(file_bytes(kSettingsFileName), old_file);
+    EXPECT_EQ(file_mode(kSettingsFileName), 0640u);
+    EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
+    file_system_attach(nullptr);
+  }
+}
+
+// The new file already holds the name when the directory is flushed; should
+// the power fail before that flush completes, the name holds the old file.
+TEST_F(SettingsFileTest, FailedDirectoryFlushStillCountsAsSaved) {
+  faulty.fail(FileStep::kDirectorySync);
+  file_system_attach(&faulty);
+  put_file(kSettingsFileName, kDefaultBytes);
+  settings = sample_record();
+  save_settings();
+  EXPECT_EQ(lines(), Lines{kSaved});
+  EXPECT_EQ(file_bytes(kSettingsFileName), bytes_of(sample_record()));
+  EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
+}
+
+TEST_F(SettingsFileTest, SaveKeepsThePermissionBitsOfTheOldFile) {
+  const mode_t old_umask = ::umask(077);
+  put_file(kSettingsFileName, kDefaultBytes, 0604);
+  settings = sample_record();
+  save_settings();
+  ::umask(old_umask);
+  EXPECT_EQ(file_mode(kSettingsFileName), 0604u);
+  EXPECT_EQ(file_bytes(kSettingsFileName), bytes_of(sample_record()));
+}
+
+TEST_F(SettingsFileTest, NewFileGetsTheUsualModeLessTheUmask) {
+  const mode_t old_umask = ::umask(027);
+  settings = sample_record();
+  save_settings();
+  ::umask(old_umask);
+  EXPECT_EQ(file_mode(kSettingsFileName), 0640u);
+}
+
+TEST_F(SettingsFileTest, SaveThroughALinkReplacesTheFileItPointsTo) {
+  ASSERT_EQ(::mkdir("real", 0755), 0);
+  put_file("real/vfo.bin", kDefaultBytes, 0600);
+  ASSERT_EQ(::symlink("real/vfo.bin", "middle"), 0);
+  ASSERT_EQ(::symlink("middle", kSettingsFileName), 0);
+
+  load_settings();
+  EXPECT_EQ(bytes_of(settings), kDefaultBytes);
+  settings = sample_record();
+  save_settings();
+
+  EXPECT_EQ(lines(), Lines{kSaved});
+  EXPECT_EQ(file_bytes("real/vfo.bin"), bytes_of(sample_record()));
+  EXPECT_EQ(file_mode("real/vfo.bin"), 0600u);
+  struct stat info {};
+  ASSERT_EQ(::lstat(kSettingsFileName, &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(names_in(), (std::vector<std::string>{kSettingsFileName, "middle", "real"}));
+  EXPECT_EQ(names_in("real"), std::vector<std::string>{"vfo.bin"});
+}
+
+TEST_F(SettingsFileTest, DanglingLinkGetsItsFileCreated) {
+  ASSERT_EQ(::mkdir("real", 0755), 0);
+  ASSERT_EQ(::symlink("real/vfo.bin", kSettingsFileName), 0);
+  load_settings();
+  EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kSaved, kCheck}));
+  EXPECT_EQ(file_bytes("real/vfo.bin"), kDefaultBytes);
+  struct stat info {};
+  ASSERT_EQ(::lstat(kSettingsFileName, &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+TEST_F(SettingsFileTest, LinkLoopIsNotCreated) {
+  ASSERT_EQ(::symlink(kSettingsFileName, kSettingsFileName), 0);
+  load_settings();
+  EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kNotCreated, kNotSaved, kCheck}));
+}
+
+TEST_F(SettingsFileTest, DirectoryInTheWayIsNeitherReadNorReplaced) {
+  ASSERT_EQ(::mkdir(kSettingsFileName, 0755), 0);
+  load_settings();
+  EXPECT_EQ(lines(), (Lines{kNotRead, kDefaults, kNotCreated, kNotSaved, kCheck}));
+  EXPECT_EQ(bytes_of(settings), kDefaultBytes);
+  struct stat info {};
+  ASSERT_EQ(::lstat(kSettingsFileName, &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+}  // namespace
+}  // namespace ddsvfo

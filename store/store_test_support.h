@@ -1,0 +1,99 @@
+// What the tests of the settings store share: a fixture that runs each test
+// in its own scratch directory with an in-memory console in white on blue,
+// the record cleared, and the real file system (a test may attach `faulty`),
+// plus the default record as the DOS program writes it.
+#ifndef DDSVFO_STORE_STORE_TEST_SUPPORT_H_
+#define DDSVFO_STORE_STORE_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/memory_console.h"
+#include "core/settings.h"
+#include "core/settings_image.h"
+#include "store/faulty_file_system.h"
+#include "store/file_system.h"
+#include "store/scratch_directory.h"
+
+namespace ddsvfo {
+
+inline const Bytes kDefaultBytes = {
+    0x00, 0x00, 0x00, 0x00, 0x14, 0x12, 0x02, 0x00, 0x34, 0x15, 0x02, 0x00, 0x28, 0x17, 0x02, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x80, 0xFF, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x3F, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0xBC, 0xBE, 0x17, 0x40, 0xE8, 0x03, 0xFF, 0x02, 0x00, 0x00,
+};
+
+inline Bytes bytes_of(const VfoSettings& record) {
+  const SettingsImage image = encode_settings(record);
+  return Bytes(image.begin(), image.end());
+}
+
+inline VfoSettings record_of(const Bytes& bytes) {
+  SettingsImage image{};
+  std::copy_n(bytes.begin(), image.size(), image.begin());
+  return decode_settings(image);
+}
+
+// A valid record with no field at its default.
+inline VfoSettings sample_record() {
+  VfoSettings s{};
+  const std::int32_t frequency[] = {7'050'000, -5, 2'147'483'647, 1'000};
+  const long double multiplier[] = {2.0L, 0.5L, 4.0L, 100.0L};
+  const long double offset[] = {-9'000'000.0L, 455'000.0L, -1.0L, 1.5L};
+  for (int i = 0; i < kVfoCount; ++i) {
+    s.frequency[i] = frequency[i];
+    s.multiplier[i] = multiplier[i];
+    s.offset[i] = offset[i];
+  }
+  s.dds_clock = 180'000'000.0L;
+  s.slowdown = 7;
+  s.inversion_mask = 0x3C;
+  s.port_number = 3;
+  s.selected_vfo = 2;
+  s.external_select = true;
+  return s;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  StoreTest() {
+    console_attach(&console);
+    console_set_background(kBlue);
+    console_set_foreground(kWhite);
+    console_clear();
+    settings = VfoSettings{};
+    defaults_installed = false;
+  }
+  ~StoreTest() override { file_system_attach(nullptr); }
+
+  // The screen's rows from the top, blanks at the end cut off, up to the
+  // last row that is not blank.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      std::string text = console_screen().row_text(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      rows.push_back(text);
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+  long bells() const { return console_screen().bells(); }
+
+  ScratchDirectory scratch;
+  MemoryConsole console;
+  FaultyFileSystem faulty;
+};
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_STORE_STORE_TEST_SUPPORT_H_
