@@ -366,7 +366,9 @@ std::unique_ptr<ConsoleBackend> open_ncurses_console(std::string* error) {
   }
   // Before newterm, so that curses installs no handlers of its own for them.
   const SavedSignals saved_signals = install_signal_handlers();
-  // The real size counts, not what the environment claims.
+  // The real size counts, not what the environment claims. use_env(FALSE)
+  // is no help: it makes curses take the terminfo size (80 x 24) instead of
+  // asking the terminal.
   unsetenv("LINES");
   unsetenv("COLUMNS");
 
