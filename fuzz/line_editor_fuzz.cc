@@ -3,19 +3,38 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/memory_console.h"
+
+namespace {
+
+// Queues the bytes as keys: 0 and the next byte make an extended key, and
+// Enter becomes `enter_stands_for` so that each line ends only where we say.
+void push_keys(ddsvfo::MemoryConsole& keys, const std::vector<std::uint8_t>& bytes,
+               std::uint8_t enter_stands_for) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == 0) {
+      if (i + 1 < bytes.size()) keys.push_extended(bytes[++i]);
+    } else {
+      keys.push_char(bytes[i] == 13 ? enter_stands_for : bytes[i]);
+    }
+  }
+  keys.push_char(13);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ddsvfo::MemoryConsole keys;
   ddsvfo::console_attach(&keys);
   ddsvfo::console_move_to(3, 22);
   // Two lines, so that the second can recall the first.
-  for (std::size_t i = 0; i < size; ++i) keys.push_char(data[i] == 13 ? 'x' : data[i]);
-  keys.push_char(13);
-  for (std::size_t i = 0; i < size; ++i) keys.push_char(data[size - 1 - i] == 13 ? 4 : data[size - 1 - i]);
-  keys.push_char(13);
+  const std::vector<std::uint8_t> first(data, data + size);
+  const std::vector<std::uint8_t> second(first.rbegin(), first.rend());
+  push_keys(keys, first, 'x');
+  push_keys(keys, second, 4);
   for (int line = 0; line < 2; ++line) {
     const std::string text = ddsvfo::console_read_line();
     if (text.size() > 126) std::abort();
