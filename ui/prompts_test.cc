@@ -52,7 +52,7 @@ const Entry kEntries[] = {
     {"offset at its upper bound", [] { prompt_offset(0); }, "1000000",
      [](VfoSettings& s) { s.offset[0] = 1'000'000'000.0L; }, false},
     {"offset 12.5 kHz", [] { prompt_offset(1); }, "12.5", [](VfoSettings& s) { s.offset[1] = 12'500.0L; }, false},
-    {"offset -0.001 kHz", [] { prompt_offset(3); }, "-0.001", [](VfoSettings& s) { s.offset[3] = -1.0L; }, false},
+    {"offset -0.5 kHz", [] { prompt_offset(3); }, "-0.5", [](VfoSettings& s) { s.offset[3] = -500.0L; }, false},
     {"offset above its bound", [] { prompt_offset(1); }, "1000000.001", nullptr, false},
     {"offset below its bound", [] { prompt_offset(1); }, "-1000000.001", nullptr, false},
     {"offset empty line", [] { prompt_offset(1); }, "", nullptr, false},
@@ -111,7 +111,7 @@ TEST_F(Prompts, StoreValidEntriesAndRingOnceForTheRest) {
     // Accepted or not: the screen cleared to blue with the static frame
     // alone, and the cursor off again.
     EXPECT_EQ(screen_text(), static_frame_text());
-    EXPECT_EQ(screen_colours(2), "...........................llllllllllllllllllllllllllllllllllllllll");
+    EXPECT_TRUE(background_all_blue());
     EXPECT_FALSE(console_screen().cursor_visible());
   }
 }

@@ -49,6 +49,16 @@ inline std::string screen_colours(int row) {
   return codes;
 }
 
+// No cell anywhere has a background other than blue.
+inline bool background_all_blue() {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (console_screen().cell(column, row).bg != kBlue) return false;
+    }
+  }
+  return true;
+}
+
 // All 25 rows, trimmed.
 inline std::vector<std::string> screen_text() {
   std::vector<std::string> rows;
