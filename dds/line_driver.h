@@ -45,8 +45,14 @@ void port_set_bits(std::uint8_t bits);
 void port_clear_bits(std::uint8_t bits);
 
 // The slow-down delay: a busy loop counting a 16-bit counter from 0 up to
-// `count`, which the optimiser may neither remove nor collapse.
+// `count`, which the optimiser may neither remove nor collapse. Its cost
+// grows linearly with `count`; 0 makes one comparison and no increment.
 void slowdown_delay(std::uint16_t count);
+
+// Every increment the slow-down delays of this run have made, taken from the
+// loop's own counter when it stops: lets tests see that each write was
+// followed by exactly one full delay.
+extern std::uint64_t slowdown_increments;
 
 // One read of the status register: (status >> 4) & 3, i.e. bit 1 = pin 12,
 // bit 0 = pin 13. No delay; the mask does not apply.

@@ -32,8 +32,12 @@ class PortBackend {
 void port_io_attach(PortBackend* backend);
 PortBackend* port_io_backend();
 
+// The two platform operations. Without an attached backend a write goes
+// nowhere and a read gives 0xFF, as on a PC without that port.
 void io_out_byte(std::uint16_t address, std::uint8_t value);
 std::uint8_t io_in_byte(std::uint16_t address);
+// Tells the attached backend that a complete operation has ended.
+void io_flush();
 
 }  // namespace ddsvfo
 

@@ -6,6 +6,9 @@
 
 namespace ddsvfo {
 
+// Shows the pages in turn, each until one key (wait_any_key), then clears the
+// screen and draws the static frame; the values follow at the main loop's
+// next pass. Changes no setting and sends nothing to the DDS.
 void show_help();
 
 }  // namespace ddsvfo

@@ -24,7 +24,7 @@ void draw_static_screen();
 // force, the colours of the messages written after the main loop ends.
 void draw_values();
 
-// Two upper-case hex digits.
+// Two upper-case hex digits, the high four bits first: 10 gives "0A".
 std::string format_hex_byte(std::uint8_t value);
 
 }  // namespace ddsvfo

@@ -1,0 +1,297 @@
+#include "dds/dds.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/settings.h"
+#include "dds/chip_model.h"
+#include "dds/line_driver.h"
+#include "dds/port_io.h"
+#include "dds/recording_port.h"
+
+namespace ddsvfo {
+namespace {
+
+using Words = std::vector<std::uint16_t>;
+using Bytes = std::vector<std::uint8_t>;
+
+const Words kStartUpWords = {0xF800, 0xB000, 0xC000, 0x1800, 0x0800, 0x1900,
+                             0x0904, 0x1A00, 0x0A08, 0x1B00, 0x0B0C};
+
+// Worked tuning words at 25 MHz (VFOs C and D at their defaults).
+constexpr std::int32_t kVfoCWord = 23'450'521;  // 0x0165D399
+constexpr std::int32_t kVfoDWord = 23'536'421;  // 0x01672325
+
+class DdsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = settings;
+    settings = default_settings();
+    settings.slowdown = 0;
+    port_io_attach(&port);
+    port_base = 0x378;  // as dds_initialise sets it for the default port 2
+    (void)port.select_port(port_base);
+    output_latch = 0;
+    freq1_active = false;
+  }
+  void TearDown() override {
+    port_io_attach(nullptr);
+    settings = saved_;
+    freq1_active = false;
+  }
+
+  // The chip fed with everything written so far.
+  ChipModel chip() const {
+    ChipModel model;
+    model.feed_all(port.data, settings.inversion_mask);
+    return model;
+  }
+
+  // The words a chip decodes from the writes after the first `skip` bytes,
+  // starting from the line levels that byte skip - 1 left.
+  Words words_after(std::size_t skip) const {
+    ChipModel model;
+    for (std::size_t i = skip == 0 ? 0 : skip - 1; i < port.data.size(); ++i) {
+      model.feed(port.data[i], settings.inversion_mask);
+    }
+    return model.words();
+  }
+
+  RecordingPort port;
+  VfoSettings saved_;
+};
+
+TEST_F(DdsTest, SendWord5800FromRestWritesTheFiftyLatchValues) {
+  const Bytes kLatches = {
+      0x02,                    // FSYNC low
+      0x02, 0x00, 0x02,        // bit 15: 0
+      0x03, 0x01, 0x03,        // bit 14: 1
+      0x02, 0x00, 0x02,        // bit 13: 0
+      0x03, 0x01, 0x03,        // bit 12: 1
+      0x03, 0x01, 0x03,        // bit 11: 1
+      0x02, 0x00, 0x02, 0x02, 0x00, 0x02, 0x02, 0x00, 0x02, 0x02, 0x00, 0x02,  // bits 10-7
+      0x02, 0x00, 0x02, 0x02, 0x00, 0x02, 0x02, 0x00, 0x02, 0x02, 0x00, 0x02,  // bits 6-3
+      0x02, 0x00, 0x02, 0x02, 0x00, 0x02, 0x02, 0x00, 0x02,                    // bits 2-0
+      0x06,                    // FSYNC high
+  };
+  ASSERT_EQ(kLatches.size(), 50u);
+  for (std::uint8_t mask : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x5A}}) {
+    SCOPED_TRACE(int{mask});
+    port.data.clear();
+    settings.inversion_mask = mask;
+    output_latch = 0x06;
+    dds_send_word(0x5800);
+    Bytes expected;
+    for (std::uint8_t latch : kLatches) expected.push_back(latch ^ mask);
+    EXPECT_EQ(port.data, expected);
+    EXPECT_EQ(output_latch, 0x06);
+  }
+}
+
+TEST_F(DdsTest, StartUpWritesLatch0ThenFsyncAndSclkThenElevenWords) {
+  for (std::uint8_t mask : {std::uint8_t{0xFF}, std::uint8_t{0x00}}) {
+    SCOPED_TRACE(int{mask});
+    port.data.clear();
+    settings.inversion_mask = mask;
+    output_latch = 0xA5;  // whatever it held never reaches the port
+    dds_initialise();
+    ASSERT_EQ(port.data.size(), 552u);
+    EXPECT_EQ(port.data[0], 0x00 ^ mask);
+    EXPECT_EQ(port.data[1], 0x06 ^ mask);
+    const ChipModel model = chip();
+    EXPECT_EQ(model.words(), kStartUpWords);
+    // Every frame, the reset word's included, had its 16 falling edges.
+    EXPECT_EQ(model.dropped_frames(), 0);
+    EXPECT_EQ(model.timing_violations(), 0);
+    EXPECT_EQ(output_latch, 0x06);
+    EXPECT_FALSE(freq1_active);
+  }
+}
+
+TEST_F(DdsTest, StartUpLeavesTheChipAwakeWithRegistersChosenByWords) {
+  dds_initialise();
+  const ChipModel model = chip();
+  EXPECT_FALSE(model.sleep());
+  EXPECT_FALSE(model.reset());
+  EXPECT_TRUE(model.sync());
+  EXPECT_TRUE(model.selsrc());
+  EXPECT_EQ(model.clears(), 1);
+  // The phase words address 8 + index (not 8 + 2 * index), so by the data
+  // sheet's addressing they fill PHASE0 (1024) and PHASE1 (3072) only.
+  EXPECT_EQ(model.phase(0), 1024);
+  EXPECT_EQ(model.phase(1), 3072);
+  EXPECT_EQ(model.phase(2), 0);
+  EXPECT_EQ(model.phase(3), 0);
+}
+
+TEST_F(DdsTest, InitialiseSelectsTheTablePortBeforeWritingAndKeepsItsAnswer) {
+  struct Case {
+    int number;
+    std::uint16_t base;
+  } const kCases[] = {{1, 0x278}, {2, 0x378}, {3, 0x3BC}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.number);
+    port.data.clear();
+    port.selected.clear();
+    port.problem = c.number == 3 ? "port 3 is away" : "";
+    settings.port_number = static_cast<std::uint8_t>(c.number);
+    dds_initialise();
+    EXPECT_EQ(port_base, c.base);
+    EXPECT_EQ(port.selected, std::vector<std::uint16_t>{c.base});
+    EXPECT_EQ(port.data.size(), 552u);  // all of them reached the selected port
+    EXPECT_EQ(dds_port_problem(), port.problem);
+  }
+}
+
+TEST_F(DdsTest, PortNumberOutsideTheTableHasNoAddress) {
+  for (int number : {0, 4, 200}) {
+    SCOPED_TRACE(number);
+    port.selected.clear();
+    settings.port_number = static_cast<std::uint8_t>(number);
+    port.problem = "unreachable";
+    dds_initialise();
+    EXPECT_EQ(port_base, 0);
+    EXPECT_EQ(port.selected, std::vector<std::uint16_t>{0});
+    EXPECT_EQ(dds_port_problem(), "Printer port " + std::to_string(number) +
+                                      " not available: only ports 1, 2 and 3 exist (press P "
+                                      "to choose one)");
+  }
+  port.problem = "";  // a backend that takes any address (a test recorder)
+  dds_initialise();
+  EXPECT_EQ(dds_port_problem(), "");
+}
+
+TEST_F(DdsTest, InitialiseRecomputesTheDerivedValuesFromTheClock) {
+  settings.dds_clock = 10'000'000.0L;
+  tuning_scale = 0;
+  output_ceiling = 0;
+  dds_initialise();
+  EXPECT_EQ(tuning_scale, 429.4967296L);
+  EXPECT_EQ(output_ceiling, 4'999'999.0L);
+}
+
+TEST_F(DdsTest, FlushesAtTheEndOfInitialisationAndOfEveryLoad) {
+  dds_initialise();
+  EXPECT_EQ(port.flushes, 1);
+  dds_load_frequency(0);
+  EXPECT_EQ(port.flushes, 2);
+  dds_load_frequency(0);
+  EXPECT_EQ(port.flushes, 3);
+  dds_send_word(0x5000);
+  dds_load_phase(0, 0);
+  EXPECT_EQ(port.flushes, 3);
+}
+
+TEST_F(DdsTest, FirstLoadOfTheDefaultsIsVfoAAtZeroIntoFreq1) {
+  dds_initialise();
+  const std::size_t start = port.data.size();
+  dds_load_frequency(0);
+  EXPECT_EQ(port.data.size() - start, 250u);
+  EXPECT_EQ(words_after(start), (Words{0x3400, 0x2500, 0x3600, 0x2700, 0x5800}));
+  EXPECT_TRUE(freq1_active);
+}
+
+TEST_F(DdsTest, VfoCWordAlternatesBetweenTheRegisters) {
+  dds_initialise();
+  std::size_t start = port.data.size();
+  dds_load_frequency(kVfoCWord);
+  EXPECT_EQ(words_after(start), (Words{0x3499, 0x25D3, 0x3665, 0x2701, 0x5800}));
+  start = port.data.size();
+  dds_load_frequency(kVfoCWord);
+  EXPECT_EQ(words_after(start), (Words{0x3099, 0x21D3, 0x3265, 0x2301, 0x5000}));
+  EXPECT_FALSE(freq1_active);
+  EXPECT_EQ(output_latch, 0x06);
+}
+
+TEST_F(DdsTest, ChipRunsFromTheFreshlyLoadedRegisterAfterEachLoad) {
+  dds_initialise();
+  dds_load_frequency(kVfoCWord);
+  ChipModel model = chip();
+  EXPECT_EQ(model.output_register(), 1);
+  EXPECT_EQ(model.output_word(), 0x0165D399u);
+
+  dds_load_frequency(kVfoDWord);
+  model = chip();
+  EXPECT_EQ(model.output_register(), 0);
+  EXPECT_EQ(model.output_word(), 0x01672325u);
+  EXPECT_EQ(model.freq(1), 0x0165D399u);
+  EXPECT_EQ(model.dropped_frames(), 0);
+}
+
+TEST_F(DdsTest, NegativeTuningWordReachesTheChipAsItsTwosComplement) {
+  dds_initialise();
+  dds_load_frequency(-171'799);
+  EXPECT_EQ(chip().output_word(), 0xFFFD60E9u);
+}
+
+TEST_F(DdsTest, RetuningNeverDisturbsTheRegisterOnTheOutput) {
+  dds_initialise();
+  const std::int32_t kWords[] = {kVfoCWord, kVfoDWord, 0, -171'799, 0x7FFFFFFF, kVfoCWord};
+  for (std::int32_t word : kWords) dds_load_frequency(word);
+  const ChipModel model = chip();
+  const auto& steps = model.history();
+  ASSERT_EQ(steps.size(), 11u + 5u * std::size(kWords));
+  for (std::size_t load = 0; load < std::size(kWords); ++load) {
+    SCOPED_TRACE(load);
+    const std::size_t first = 11 + 5 * load;
+    const ChipModel::Step before = steps[first - 1];
+    for (std::size_t i = first; i < first + 4; ++i) {
+      EXPECT_EQ(steps[i].output_register, before.output_register);
+      EXPECT_EQ(steps[i].output_word, before.output_word);
+    }
+    const ChipModel::Step after = steps[first + 4];
+    EXPECT_NE(after.output_register, before.output_register);
+    EXPECT_EQ(after.output_word, static_cast<std::uint32_t>(kWords[load]));
+  }
+}
+
+TEST_F(DdsTest, AlternationRunsOnAcrossReinitialisation) {
+  dds_initialise();
+  dds_load_frequency(kVfoCWord);  // FREQ1
+  settings.port_number = 1;       // the P key
+  dds_initialise();
+  const std::size_t start = port.data.size();
+  dds_load_frequency(kVfoDWord);
+  EXPECT_EQ(words_after(start), (Words{0x3025, 0x2123, 0x3267, 0x2301, 0x5000}));
+  const ChipModel model = chip();
+  EXPECT_EQ(model.output_register(), 0);
+  EXPECT_EQ(model.output_word(), 0x01672325u);
+}
+
+TEST_F(DdsTest, MaskFFAndMask0ReachTheSameChipStateThroughComplementaryBytes) {
+  auto run = [this](std::uint8_t mask) {
+    port.data.clear();
+    freq1_active = false;
+    settings.inversion_mask = mask;
+    dds_initialise();
+    dds_load_frequency(kVfoCWord);
+    dds_load_frequency(kVfoDWord);
+    return port.data;
+  };
+  const Bytes inverted = run(0xFF);
+  const ChipModel through_buffers = chip();
+  const Bytes straight = run(0x00);
+  const ChipModel direct = chip();
+
+  ASSERT_EQ(inverted.size(), straight.size());
+  for (std::size_t i = 0; i < straight.size(); ++i) {
+    ASSERT_EQ(inverted[i], static_cast<std::uint8_t>(~straight[i])) << "write " << i;
+  }
+  EXPECT_EQ(through_buffers.words(), direct.words());
+  EXPECT_EQ(through_buffers.freq(0), direct.freq(0));
+  EXPECT_EQ(through_buffers.freq(1), direct.freq(1));
+  EXPECT_EQ(through_buffers.output_register(), direct.output_register());
+  EXPECT_EQ(direct.words_taken(), 11 + 10);
+}
+
+TEST_F(DdsTest, LoadPhaseShiftsTheIndexByEightIntoBothWords) {
+  output_latch = 0x06;
+  port_write();  // the rest levels, for the chip to start from
+  dds_load_phase(2, 0x0ABC);
+  dds_load_phase(3, 3072);
+  EXPECT_EQ(words_after(0), (Words{0x1ABC, 0x0A0A, 0x1B00, 0x0B0C}));
+}
+
+}  // namespace
+}  // namespace ddsvfo

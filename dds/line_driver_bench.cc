@@ -1,0 +1,55 @@
+// The cost of the link's port traffic through the simulator: one write with
+// its slow-down delay at several counts (the delay must grow linearly and
+// never be collapsed by the optimiser), and one frequency load.
+#include <benchmark/benchmark.h>
+
+#include "core/settings.h"
+#include "dds/dds.h"
+#include "dds/line_driver.h"
+#include "dds/port_io.h"
+#include "dds/port_sim.h"
+
+namespace ddsvfo {
+namespace {
+
+void attach_sim(SimPort* port, std::uint16_t slowdown) {
+  settings = default_settings();
+  settings.slowdown = slowdown;
+  port_io_attach(port);
+  port_base = 0x378;
+  (void)port->select_port(port_base);
+}
+
+void BM_PortWrite(benchmark::State& state) {
+  SimPort port("");
+  attach_sim(&port, static_cast<std::uint16_t>(state.range(0)));
+  for (auto _ : state) {
+    port_clear_bits(kSclk);
+  }
+  state.counters["slowdown"] = static_cast<double>(state.range(0));
+  state.counters["ns_per_count"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  port_io_attach(nullptr);
+}
+BENCHMARK(BM_PortWrite)->Arg(0)->Arg(1000)->Arg(10000)->Arg(65535);
+
+void BM_FrequencyLoad(benchmark::State& state) {
+  SimPort port("");
+  attach_sim(&port, 0);
+  output_latch = 0x06;
+  std::int32_t word = 23'450'521;
+  for (auto _ : state) {
+    dds_load_frequency(word);
+    ++word;
+  }
+  state.counters["writes"] = 250;
+  state.counters["ns_per_write"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * 250.0,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  port_io_attach(nullptr);
+}
+BENCHMARK(BM_FrequencyLoad);
+
+}  // namespace
+}  // namespace ddsvfo

@@ -1,0 +1,147 @@
+#include "dds/line_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/settings.h"
+#include "dds/port_io.h"
+#include "dds/recording_port.h"
+
+namespace ddsvfo {
+namespace {
+
+class LineDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = settings;
+    settings = default_settings();
+    settings.slowdown = 0;
+    (void)port.select_port(0x378);
+    port_io_attach(&port);
+    port_base = 0x378;
+    output_latch = 0;
+  }
+  void TearDown() override {
+    port_io_attach(nullptr);
+    settings = saved_;
+  }
+
+  RecordingPort port;
+  VfoSettings saved_;
+};
+
+TEST_F(LineDriverTest, SendsLatchXorMask) {
+  struct Case {
+    std::uint8_t mask, latch, sent;
+  } const kCases[] = {
+      {0xFF, 0x06, 0xF9}, {0xFF, 0x00, 0xFF}, {0x00, 0x06, 0x06},
+      {0x00, 0x00, 0x00}, {0x05, 0x06, 0x03}, {0xC0, 0x07, 0xC7},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "mask " << int{c.mask} << " latch " << int{c.latch});
+    port.data.clear();
+    settings.inversion_mask = c.mask;
+    output_latch = c.latch;
+    port_write();
+    EXPECT_EQ(port.data, std::vector<std::uint8_t>{c.sent});
+    EXPECT_EQ(output_latch, c.latch);
+  }
+}
+
+TEST_F(LineDriverTest, ClearingAClearBitStillWritesAndWaits) {
+  settings.inversion_mask = 0x00;
+  settings.slowdown = 7;
+  output_latch = 0x06;
+  const std::uint64_t before = slowdown_increments;
+  port_clear_bits(kSdata);
+  port_clear_bits(kSdata);
+  EXPECT_EQ(port.data, (std::vector<std::uint8_t>{0x06, 0x06}));
+  EXPECT_EQ(slowdown_increments - before, 14u);
+}
+
+TEST_F(LineDriverTest, SettingASetBitStillWritesAndWaits) {
+  settings.inversion_mask = 0xFF;
+  settings.slowdown = 3;
+  output_latch = 0x04;
+  const std::uint64_t before = slowdown_increments;
+  port_set_bits(kFsync);
+  EXPECT_EQ(port.data, std::vector<std::uint8_t>{0xFB});
+  EXPECT_EQ(slowdown_increments - before, 3u);
+}
+
+TEST_F(LineDriverTest, ClearAllThenFsyncWritesMaskThenFsyncThroughMask) {
+  settings.inversion_mask = 0xFF;
+  output_latch = 0xA5;
+  port_clear_bits(0xFF);
+  port_set_bits(kFsync);
+  EXPECT_EQ(output_latch, 0x04);
+  EXPECT_EQ(port.data, (std::vector<std::uint8_t>{0xFF, 0xFB}));
+}
+
+TEST_F(LineDriverTest, MaskAndSlowdownCountFromTheNextWrite) {
+  settings.inversion_mask = 0xFF;
+  settings.slowdown = 5;
+  const std::uint64_t before = slowdown_increments;
+  port_set_bits(kSclk);
+  settings.inversion_mask = 0x00;
+  settings.slowdown = 11;
+  port_set_bits(kSclk);
+  EXPECT_EQ(port.data, (std::vector<std::uint8_t>{0xFD, 0x02}));
+  EXPECT_EQ(slowdown_increments - before, 16u);
+}
+
+TEST(SlowdownDelay, MakesExactlyCountIncrementsAndEnds) {
+  struct Case {
+    std::uint16_t count;
+    std::uint64_t increments;
+  } const kCases[] = {{0, 0}, {1, 1}, {1000, 1000}, {65534, 65534}, {65535, 65535}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.count);
+    const std::uint64_t before = slowdown_increments;
+    slowdown_delay(c.count);
+    EXPECT_EQ(slowdown_increments - before, c.increments);
+  }
+}
+
+TEST_F(LineDriverTest, SelectPinsAreStatusBits5And4WithoutMaskOrDelay) {
+  struct Case {
+    std::uint8_t status;
+    int vfo;
+  } const kCases[] = {{0x30, 3}, {0x10, 1}, {0x20, 2}, {0xCF, 0}, {0xFF, 3}, {0x00, 0}};
+  settings.slowdown = 1000;
+  for (std::uint8_t mask : {std::uint8_t{0xFF}, std::uint8_t{0x00}}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(testing::Message() << "mask " << int{mask} << " status " << int{c.status});
+      settings.inversion_mask = mask;
+      output_latch = 0x06;
+      port.status = c.status;
+      const int reads = port.status_reads;
+      const std::uint64_t before = slowdown_increments;
+      EXPECT_EQ(read_select_pins(), c.vfo);
+      EXPECT_EQ(port.status_reads, reads + 1);
+      EXPECT_EQ(slowdown_increments, before);
+      EXPECT_EQ(output_latch, 0x06);
+      EXPECT_TRUE(port.data.empty());
+    }
+  }
+}
+
+TEST_F(LineDriverTest, NothingConnectedReadsVfoD) {
+  port_io_attach(nullptr);  // no port at all: inputs float high
+  EXPECT_EQ(read_select_pins(), 3);
+}
+
+TEST(PrinterPortAddress, FixedTableAndNoAddressOutsideIt) {
+  struct Case {
+    int number;
+    std::uint16_t base;
+  } const kCases[] = {{1, 0x278}, {2, 0x378}, {3, 0x3BC}, {0, 0}, {4, 0}, {255, 0}, {-1, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(printer_port_address(c.number), c.base);
+  }
+}
+
+}  // namespace
+}  // namespace ddsvfo

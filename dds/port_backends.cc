@@ -1,0 +1,32 @@
+#include "dds/port_backends.h"
+
+#include "dds/port_direct.h"
+#include "dds/port_ppdev.h"
+#include "dds/port_sim.h"
+#include "dds/port_trace.h"
+#include "dds/sys_calls.h"
+
+namespace ddsvfo {
+
+std::unique_ptr<PortBackend> make_port_backend(const PortOptions& options, std::string* error) {
+  if (!options.device.empty() && options.method != PortMethod::kPpdev) {
+    *error = "--device goes with --port=ppdev";
+    return nullptr;
+  }
+  std::unique_ptr<PortBackend> backend;
+  switch (options.method) {
+    case PortMethod::kPpdev:
+      backend = std::make_unique<PpdevPort>(system_calls(), "/proc", options.device);
+      break;
+    case PortMethod::kDirect:
+      backend = std::make_unique<DirectPort>(system_calls());
+      break;
+    case PortMethod::kSim:
+      backend = std::make_unique<SimPort>(options.status_file);
+      break;
+  }
+  if (options.trace_file.empty()) return backend;
+  return TracePort::open(options.trace_file, std::move(backend), error);
+}
+
+}  // namespace ddsvfo

@@ -1,0 +1,129 @@
+#include "ui/main_screen.h"
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "core/settings.h"
+
+namespace ddsvfo {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The panel line of the printer port ends with the address of the port; a
+// number that names no port (possible only from a settings file) has none.
+const char* port_address_suffix(int port_number) {
+  switch (port_number) {
+    case 1: return " (0x278)";
+    case 2: return " (0x378)";
+    case 3: return " (0x3BC)";
+    default: return "";
+  }
+}
+
+// "[x] " in light grey, then the value's text in light green follows.
+void begin_panel_line(int row, const char* label) {
+  console_move_to(3, row);
+  console_set_foreground(kLightGrey);
+  console_write_text(label);
+  console_set_foreground(kLightGreen);
+}
+
+void draw_vfo(int i) {
+  const char letter = static_cast<char>('A' + i);
+
+  console_move_to(2, i + 2);
+  if (i == settings.selected_vfo) {
+    console_set_foreground(kWhite);
+    console_set_background(kRed);
+  } else {
+    console_set_foreground(kLightGrey);
+    console_set_background(kBlue);
+  }
+  console_write_text(" VFO ");
+  console_write_char(letter);
+  console_write_text(" = ");
+  // The 0.0001 keeps a whole number of hertz from showing one Hz low when
+  // the division lands just under it.
+  console_write_fixed(static_cast<long double>(settings.frequency[i]) / 1000.0L + 0.0001L, 8, 3);
+  console_write_text(" kHz ");
+  // The red ends with the line's last blank.
+  console_set_background(kBlue);
+
+  console_move_to(3, i + 7);
+  console_set_foreground(kLightGrey);
+  console_write_text("[F");
+  console_write_integer(i + 1, 0);
+  console_write_text("] ");
+  console_set_foreground(kLightGreen);
+  console_write_text("Multiplier ");
+  console_write_char(letter);
+  console_write_text(" = ");
+  console_write_fixed(settings.multiplier[i], 0, 2);
+  console_write_char(' ');
+
+  console_move_to(30, i + 7);
+  console_set_foreground(kLightGrey);
+  console_write_text("[F");
+  console_write_integer(i + 5, 0);
+  console_write_text("] ");
+  console_set_foreground(kLightGreen);
+  console_write_text("Offset ");
+  console_write_char(letter);
+  console_write_text(" = ");
+  console_write_fixed(settings.offset[i] / 1000.0L, 0, 3);
+  console_write_text(" kHz ");
+}
+
+}  // namespace
+
+void draw_static_screen() {
+  console_set_foreground(kLightGrey);
+  console_move_to(28, 2);
+  console_write_text("[ Use A,B,C,D or Up/Down to select VFO ]");
+  console_move_to(28, 4);
+  console_write_text("[ Use Right/Left, Shift-Right/Left, Insert/Delete,]");
+  console_move_to(28, 5);
+  console_write_text("[ Home/End and PgUp/PgDn for 1 Hz to 10 kHz steps ]");
+  console_move_to(3, 19);
+  console_write_text("[F10] for help");
+  console_move_to(3, 20);
+  console_write_text("[ESC] to exit");
+
+  console_move_to(3, 24);
+  console_set_foreground(kCyan);
+  console_write_text("AD9832/AD9835 VFO by Quorin (v1.1)");
+}
+
+void draw_values() {
+  for (int i = 0; i < kVfoCount; ++i) draw_vfo(i);
+
+  begin_panel_line(12, "[F] ");
+  console_write_text("DDS clock frequency = ");
+  console_write_fixed(settings.dds_clock / 1'000'000.0L, 9, 6);
+  console_write_text(" MHz ");
+
+  begin_panel_line(13, "[S] ");
+  console_write_text("Port pin slowdown   = ");
+  console_write_integer(settings.slowdown, 0);
+
+  begin_panel_line(14, "[I] ");
+  console_write_text("Bit inversion mask  = 0x");
+  console_write_text(format_hex_byte(settings.inversion_mask));
+
+  begin_panel_line(15, "[P] ");
+  console_write_text("Printer port number = ");
+  console_write_integer(settings.port_number, 0);
+  console_write_text(port_address_suffix(settings.port_number));
+
+  begin_panel_line(16, "[V] ");
+  console_write_text("VFO selection: ");
+  console_write_text(settings.external_select ? "EXTERNAL" : "KEYBOARD");
+}
+
+std::string format_hex_byte(std::uint8_t value) {
+  return {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
+}
+
+}  // namespace ddsvfo

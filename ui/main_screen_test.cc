@@ -1,0 +1,252 @@
+#include "ui/main_screen.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "core/settings.h"
+#include "ui/ui_test_support.h"
+
+namespace ddsvfo {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+class MainScreen : public UiTest {
+ protected:
+  // What the main loop does after a clear: the frame, then the first pass's panel.
+  void draw_main_screen() {
+    draw_static_screen();
+    draw_values();
+  }
+};
+
+// Text of each row and the colour code of each cell (see colour_code), with
+// trailing blanks and trailing cleared cells left off.
+using Row = std::pair<std::string, std::string>;
+
+const Row kDefaultScreen[kScreenRows] = {
+    {"",
+     ""},
+    {"  VFO A =    0.000 kHz     [ Use A,B,C,D or Up/Down to select VFO ]",
+     ".RRRRRRRRRRRRRRRRRRRRRR....llllllllllllllllllllllllllllllllllllllll"},
+    {"  VFO B =  135.700 kHz",
+     ".llllllllllllllllllllll"},
+    {"  VFO C =  136.500 kHz     [ Use Right/Left, Shift-Right/Left, Insert/Delete,]",
+     ".llllllllllllllllllllll....lllllllllllllllllllllllllllllllllllllllllllllllllll"},
+    {"  VFO D =  137.000 kHz     [ Home/End and PgUp/PgDn for 1 Hz to 10 kHz steps ]",
+     ".llllllllllllllllllllll....lllllllllllllllllllllllllllllllllllllllllllllllllll"},
+    {"",
+     ""},
+    {"  [F1] Multiplier A = 1.00   [F5] Offset A = 0.000 kHz",
+     "..lllllgggggggggggggggggggg..lllllggggggggggggggggggggg"},
+    {"  [F2] Multiplier B = 1.00   [F6] Offset B = 0.000 kHz",
+     "..lllllgggggggggggggggggggg..lllllggggggggggggggggggggg"},
+    {"  [F3] Multiplier C = 1.00   [F7] Offset C = 0.000 kHz",
+     "..lllllgggggggggggggggggggg..lllllggggggggggggggggggggg"},
+    {"  [F4] Multiplier D = 1.00   [F8] Offset D = 0.000 kHz",
+     "..lllllgggggggggggggggggggg..lllllggggggggggggggggggggg"},
+    {"",
+     ""},
+    {"  [F] DDS clock frequency = 25.000000 MHz",
+     "..llllgggggggggggggggggggggggggggggggggggg"},
+    {"  [S] Port pin slowdown   = 1000",
+     "..llllgggggggggggggggggggggggggg"},
+    {"  [I] Bit inversion mask  = 0xFF",
+     "..llllgggggggggggggggggggggggggg"},
+    {"  [P] Printer port number = 2 (0x378)",
+     "..llllggggggggggggggggggggggggggggggg"},
+    {"  [V] VFO selection: KEYBOARD",
+     "..llllggggggggggggggggggggggg"},
+    {"",
+     ""},
+    {"",
+     ""},
+    {"  [F10] for help",
+     "..llllllllllllll"},
+    {"  [ESC] to exit",
+     "..lllllllllllll"},
+    {"",
+     ""},
+    {"",
+     ""},
+    {"",
+     ""},
+    {"  AD9832/AD9835 VFO by Quorin (v1.1)",
+     "..cccccccccccccccccccccccccccccccccc"},
+    {"",
+     ""},
+};
+
+TEST_F(MainScreen, DefaultSettingsShowEveryTextInItsPlaceAndColour) {
+  draw_main_screen();
+
+  std::vector<Row> seen;
+  for (int row = 1; row <= kScreenRows; ++row) seen.emplace_back(screen_row(row), screen_colours(row));
+  EXPECT_THAT(seen, ElementsAreArray(kDefaultScreen));
+}
+
+TEST_F(MainScreen, FormatsEachValueAsTheTableSays) {
+  struct Case {
+    const char* what;
+    void (*change)(VfoSettings&);
+    int row;
+    const char* text;
+  } const kCases[] = {
+      {"frequency 0", [](VfoSettings& s) { s.frequency[0] = 0; }, 2,
+       "  VFO A =    0.000 kHz     [ Use A,B,C,D or Up/Down to select VFO ]"},
+      {"frequency 12,499,999 Hz needs nine characters", [](VfoSettings& s) { s.frequency[0] = 12'499'999; }, 2,
+       "  VFO A = 12499.999 kHz    [ Use A,B,C,D or Up/Down to select VFO ]"},
+      {"frequency 1 Hz", [](VfoSettings& s) { s.frequency[2] = 1; }, 4,
+       "  VFO C =    0.001 kHz     [ Use Right/Left, Shift-Right/Left, Insert/Delete,]"},
+      {"multiplier 0.01", [](VfoSettings& s) { s.multiplier[0] = 0.01L; }, 7,
+       "  [F1] Multiplier A = 0.01   [F5] Offset A = 0.000 kHz"},
+      {"multiplier 1", [](VfoSettings& s) { s.multiplier[1] = 1.0L; }, 8,
+       "  [F2] Multiplier B = 1.00   [F6] Offset B = 0.000 kHz"},
+      {"multiplier 100 ends just before the offset column", [](VfoSettings& s) { s.multiplier[0] = 100.0L; }, 7,
+       "  [F1] Multiplier A = 100.00 [F5] Offset A = 0.000 kHz"},
+      {"offset 0", [](VfoSettings& s) { s.offset[3] = 0.0L; }, 10,
+       "  [F4] Multiplier D = 1.00   [F8] Offset D = 0.000 kHz"},
+      {"offset -1e9 Hz", [](VfoSettings& s) { s.offset[0] = -1'000'000'000.0L; }, 7,
+       "  [F1] Multiplier A = 1.00   [F5] Offset A = -1000000.000 kHz"},
+      {"offset 12.5 kHz", [](VfoSettings& s) { s.offset[1] = 12'500.0L; }, 8,
+       "  [F2] Multiplier B = 1.00   [F6] Offset B = 12.500 kHz"},
+      {"clock 1 MHz", [](VfoSettings& s) { s.dds_clock = 1'000'000.0L; }, 12,
+       "  [F] DDS clock frequency =  1.000000 MHz"},
+      {"clock 25 MHz", [](VfoSettings& s) { s.dds_clock = 25'000'000.0L; }, 12,
+       "  [F] DDS clock frequency = 25.000000 MHz"},
+      {"clock 500 MHz", [](VfoSettings& s) { s.dds_clock = 500'000'000.0L; }, 12,
+       "  [F] DDS clock frequency = 500.000000 MHz"},
+      {"slowdown 0", [](VfoSettings& s) { s.slowdown = 0; }, 13,
+       "  [S] Port pin slowdown   = 0"},
+      {"slowdown 65535 is unsigned", [](VfoSettings& s) { s.slowdown = 65535; }, 13,
+       "  [S] Port pin slowdown   = 65535"},
+      {"mask 0", [](VfoSettings& s) { s.inversion_mask = 0; }, 14,
+       "  [I] Bit inversion mask  = 0x00"},
+      {"mask 10", [](VfoSettings& s) { s.inversion_mask = 10; }, 14,
+       "  [I] Bit inversion mask  = 0x0A"},
+      {"mask 255", [](VfoSettings& s) { s.inversion_mask = 255; }, 14,
+       "  [I] Bit inversion mask  = 0xFF"},
+      {"port 0 has no address", [](VfoSettings& s) { s.port_number = 0; }, 15,
+       "  [P] Printer port number = 0"},
+      {"port 1", [](VfoSettings& s) { s.port_number = 1; }, 15,
+       "  [P] Printer port number = 1 (0x278)"},
+      {"port 2", [](VfoSettings& s) { s.port_number = 2; }, 15,
+       "  [P] Printer port number = 2 (0x378)"},
+      {"port 3", [](VfoSettings& s) { s.port_number = 3; }, 15,
+       "  [P] Printer port number = 3 (0x3BC)"},
+      {"port 4 has no address", [](VfoSettings& s) { s.port_number = 4; }, 15,
+       "  [P] Printer port number = 4"},
+      {"port 255 has no address", [](VfoSettings& s) { s.port_number = 255; }, 15,
+       "  [P] Printer port number = 255"},
+      {"keyboard selection", [](VfoSettings& s) { s.external_select = false; }, 16,
+       "  [V] VFO selection: KEYBOARD"},
+      {"external selection", [](VfoSettings& s) { s.external_select = true; }, 16,
+       "  [V] VFO selection: EXTERNAL"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    settings = default_settings();
+    c.change(settings);
+    restart_screen();
+    draw_main_screen();
+    EXPECT_EQ(screen_row(c.row), c.text);
+  }
+}
+
+// Every cell of the screen: red exactly on the selected line from column 2
+// through its last blank, white on it; blue everywhere else.
+void expect_red_exactly(int row, int first_column, int last_column) {
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = console_screen().cell(column, r);
+      const bool inside = r == row && column >= first_column && column <= last_column;
+      SCOPED_TRACE(testing::Message() << "column " << column << ", row " << r);
+      if (inside) {
+        EXPECT_EQ(cell.bg, kRed);
+        EXPECT_EQ(cell.fg, kWhite);
+      } else {
+        EXPECT_EQ(cell.bg, kBlue);
+      }
+    }
+  }
+}
+
+TEST_F(MainScreen, RedCoversExactlyTheSelectedLineThroughItsLastBlank) {
+  struct Case {
+    int selected;
+    std::int32_t frequency;
+    int last_column;
+  } const kCases[] = {
+      {0, 0, 23},
+      {1, 135'700, 23},
+      {3, 137'000, 23},
+      {2, 12'499'999, 24},  // nine digits: the line, and the red, one column longer
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "VFO " << c.selected << " at " << c.frequency << " Hz");
+    settings = default_settings();
+    settings.selected_vfo = static_cast<std::uint8_t>(c.selected);
+    settings.frequency[c.selected] = c.frequency;
+    restart_screen();
+    draw_main_screen();
+    expect_red_exactly(c.selected + 2, 2, c.last_column);
+    EXPECT_EQ(console_screen().cell(c.last_column, c.selected + 2).ch, ' ');
+    EXPECT_EQ(console_screen().cell(c.last_column - 1, c.selected + 2).ch, 'z');
+  }
+}
+
+TEST_F(MainScreen, RedrawWithoutClearMovesTheHighlight) {
+  draw_main_screen();
+  settings.selected_vfo = 1;
+  draw_values();
+
+  expect_red_exactly(3, 2, 23);
+  EXPECT_EQ(screen_colours(2), ".llllllllllllllllllllll....llllllllllllllllllllllllllllllllllllllll");
+}
+
+TEST_F(MainScreen, PortStepsRedrawCleanlyWithoutClear) {
+  settings.port_number = 3;
+  draw_main_screen();
+  settings.port_number = 1;
+  draw_values();
+
+  EXPECT_EQ(screen_row(15), "  [P] Printer port number = 1 (0x278)");
+}
+
+TEST_F(MainScreen, ValuesLeaveLightGreenOnBlueForLaterMessages) {
+  settings.selected_vfo = 3;  // the last VFO line drawn is the red one
+  draw_main_screen();
+  console_move_to(1, 25);
+  console_write_text("73 de Kaspo");
+
+  EXPECT_EQ(console_screen().foreground(), kLightGreen);
+  EXPECT_EQ(console_screen().background(), kBlue);
+  EXPECT_EQ(screen_colours(25), "ggggggggggg");
+}
+
+TEST_F(MainScreen, StaticFrameLeavesCyanAndKeepsTheBackground) {
+  draw_static_screen();
+
+  EXPECT_EQ(console_screen().foreground(), kCyan);
+  EXPECT_EQ(console_screen().background(), kBlue);
+  EXPECT_EQ(screen_text(), static_frame_text());
+}
+
+TEST(FormatHexByte, GivesTwoUpperCaseDigits) {
+  struct Case {
+    std::uint8_t value;
+    const char* text;
+  } const kCases[] = {{0x00, "00"}, {0x0A, "0A"}, {0x3F, "3F"}, {0xA5, "A5"}, {0xF0, "F0"}, {0xFF, "FF"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(format_hex_byte(c.value), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace ddsvfo

@@ -1,0 +1,106 @@
+#include "ui/prompts.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/number_parse.h"
+#include "core/settings.h"
+#include "dds/dds.h"
+#include "ui/main_screen.h"
+
+namespace ddsvfo {
+
+namespace {
+
+constexpr int kPromptColumn = 3;
+constexpr int kPromptRow = 22;
+
+// The steps every prompt shares. Asks with `text` on the prompt row, reads
+// one line with the cursor shown, and hands the line to `take`, which stores
+// the value and returns true, or returns false to reject the line and keep
+// the old value. A rejection rings the bell once. Either way the screen is
+// cleared (to the blue in force) and the static frame drawn; the main loop's
+// next pass draws the values.
+template <typename Take>
+void run_prompt(std::string_view text, Take take) {
+  console_move_to(kPromptColumn, kPromptRow);
+  console_set_foreground(kYellow);
+  console_write_text(text);
+  cursor_normal();
+  const std::string line = console_read_line();
+  cursor_hidden();
+
+  if (!take(line)) console_write_char('\a');
+
+  console_clear();
+  draw_static_screen();
+}
+
+// A real entry within [low, high]; the bounds are extended values, so an
+// entry equal to a bound parses to exactly that bound and is accepted.
+bool parse_real_within(std::string_view line, long double low, long double high, long double& value) {
+  return parse_real(line, value) && value >= low && value <= high;
+}
+
+std::string with_letter(std::string_view before, int vfo, std::string_view after) {
+  std::string text(before);
+  text += static_cast<char>('A' + vfo);
+  text += after;
+  return text;
+}
+
+}  // namespace
+
+void prompt_multiplier(int vfo) {
+  run_prompt(with_letter("Enter new multiplier for VFO ", vfo, ": "), [vfo](std::string_view line) {
+    long double x;
+    if (!parse_real_within(line, 0.01L, 100.0L, x)) return false;
+    settings.multiplier[vfo] = x;
+    return true;
+  });
+}
+
+void prompt_offset(int vfo) {
+  run_prompt(with_letter("Enter new offset for VFO ", vfo, " [kHz]: "), [vfo](std::string_view line) {
+    long double khz;
+    if (!parse_real_within(line, -1'000'000.0L, 1'000'000.0L, khz)) return false;
+    settings.offset[vfo] = khz * 1000.0L;
+    return true;
+  });
+}
+
+void prompt_dds_clock() {
+  run_prompt("Enter new DDS clock frequency [MHz]: ", [](std::string_view line) {
+    long double mhz;
+    if (!parse_real_within(line, 1.0L, 500.0L, mhz)) return false;
+    settings.dds_clock = mhz * 1'000'000.0L;
+    dds_initialise();
+    return true;
+  });
+}
+
+void prompt_inversion_mask() {
+  run_prompt("Enter bit inversion mask (decimal or $hex): ", [](std::string_view line) {
+    std::int32_t value;
+    if (!parse_integer(line, value)) return false;
+    // Any integer is taken; only its low byte means anything to the port.
+    settings.inversion_mask = static_cast<std::uint8_t>(value);
+    dds_initialise();
+    return true;
+  });
+}
+
+void prompt_slowdown() {
+  run_prompt("Enter slow-down value (0..65535, more = slower): ", [](std::string_view line) {
+    std::int32_t value;
+    if (!parse_integer(line, value)) return false;
+    // The low 16 bits of the two's-complement value, so -1 is 65535.
+    settings.slowdown = static_cast<std::uint16_t>(value);
+    dds_initialise();
+    return true;
+  });
+}
+
+}  // namespace ddsvfo

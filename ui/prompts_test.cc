@@ -1,0 +1,171 @@
+#include "ui/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "core/settings.h"
+#include "core/settings_image.h"
+#include "ui/main_screen.h"
+#include "ui/ui_test_support.h"
+
+namespace ddsvfo {
+namespace {
+
+class Prompts : public UiTest {
+ protected:
+  // The main screen as the loop leaves it before calling a prompt.
+  void show_main_screen() {
+    draw_static_screen();
+    draw_values();
+  }
+};
+
+struct Entry {
+  const char* what;
+  void (*prompt)();
+  const char* typed;  // Enter follows
+  // The settings afterwards, from the defaults; nullptr: rejected, nothing changes.
+  void (*stored)(VfoSettings&);
+  bool reinitialised;
+};
+
+const Entry kEntries[] = {
+    {"multiplier 2", [] { prompt_multiplier(1); }, "2", [](VfoSettings& s) { s.multiplier[1] = 2.0L; }, false},
+    {"multiplier with a trailing blank", [] { prompt_multiplier(1); }, "2 ", nullptr, false},
+    {"multiplier with leading blanks", [] { prompt_multiplier(1); }, "  2", [](VfoSettings& s) { s.multiplier[1] = 2.0L; }, false},
+    {"multiplier at its lower bound", [] { prompt_multiplier(0); }, "0.01", [](VfoSettings& s) { s.multiplier[0] = 0.01L; }, false},
+    {"multiplier at its upper bound", [] { prompt_multiplier(3); }, "100", [](VfoSettings& s) { s.multiplier[3] = 100.0L; }, false},
+    {"multiplier 1e2", [] { prompt_multiplier(2); }, "1e2", [](VfoSettings& s) { s.multiplier[2] = 100.0L; }, false},
+    {"multiplier below its bound", [] { prompt_multiplier(1); }, "0.0099", nullptr, false},
+    {"multiplier 0", [] { prompt_multiplier(1); }, "0", nullptr, false},
+    {"multiplier negative", [] { prompt_multiplier(1); }, "-1", nullptr, false},
+    {"multiplier above its bound", [] { prompt_multiplier(1); }, "100.01", nullptr, false},
+    {"multiplier not a number", [] { prompt_multiplier(1); }, "two", nullptr, false},
+    {"multiplier empty line", [] { prompt_multiplier(1); }, "", nullptr, false},
+    {"multiplier after Esc erased the line", [] { prompt_multiplier(1); }, "5\x1b" "3",
+     [](VfoSettings& s) { s.multiplier[1] = 3.0L; }, false},
+
+    {"offset at its lower bound", [] { prompt_offset(2); }, "-1000000",
+     [](VfoSettings& s) { s.offset[2] = -1'000'000'000.0L; }, false},
+    {"offset at its upper bound", [] { prompt_offset(0); }, "1000000",
+     [](VfoSettings& s) { s.offset[0] = 1'000'000'000.0L; }, false},
+    {"offset 12.5 kHz", [] { prompt_offset(1); }, "12.5", [](VfoSettings& s) { s.offset[1] = 12'500.0L; }, false},
+    {"offset -0.5 kHz", [] { prompt_offset(3); }, "-0.5", [](VfoSettings& s) { s.offset[3] = -500.0L; }, false},
+    {"offset above its bound", [] { prompt_offset(1); }, "1000000.001", nullptr, false},
+    {"offset below its bound", [] { prompt_offset(1); }, "-1000000.001", nullptr, false},
+    {"offset empty line", [] { prompt_offset(1); }, "", nullptr, false},
+
+    {"clock at its lower bound", prompt_dds_clock, "1", [](VfoSettings& s) { s.dds_clock = 1'000'000.0L; }, true},
+    {"clock at its upper bound", prompt_dds_clock, "500", [](VfoSettings& s) { s.dds_clock = 500'000'000.0L; }, true},
+    {"clock 12.5 MHz", prompt_dds_clock, "12.5", [](VfoSettings& s) { s.dds_clock = 12'500'000.0L; }, true},
+    {"clock unchanged still re-initialises", prompt_dds_clock, "25",
+     [](VfoSettings& s) { s.dds_clock = 25'000'000.0L; }, true},
+    {"clock below its bound", prompt_dds_clock, "0.999", nullptr, false},
+    {"clock above its bound", prompt_dds_clock, "500.5", nullptr, false},
+    {"clock with a trailing blank", prompt_dds_clock, "2 ", nullptr, false},
+    {"clock empty line", prompt_dds_clock, "", nullptr, false},
+
+    {"mask in hex", prompt_inversion_mask, "$3F", [](VfoSettings& s) { s.inversion_mask = 0x3F; }, true},
+    {"mask 255, unchanged, still re-initialises", prompt_inversion_mask, "255",
+     [](VfoSettings& s) { s.inversion_mask = 0xFF; }, true},
+    {"mask 256 keeps the low byte", prompt_inversion_mask, "256", [](VfoSettings& s) { s.inversion_mask = 0x00; }, true},
+    {"mask -1", prompt_inversion_mask, "-1", [](VfoSettings& s) { s.inversion_mask = 0xFF; }, true},
+    {"mask $1FF", prompt_inversion_mask, "$1FF", [](VfoSettings& s) { s.inversion_mask = 0xFF; }, true},
+    {"mask 0", prompt_inversion_mask, "0", [](VfoSettings& s) { s.inversion_mask = 0x00; }, true},
+    {"mask hex without $", prompt_inversion_mask, "3F", nullptr, false},
+    {"mask beyond 32 bits", prompt_inversion_mask, "2147483648", nullptr, false},
+    {"mask real", prompt_inversion_mask, "1.5", nullptr, false},
+    {"mask empty line", prompt_inversion_mask, "", nullptr, false},
+
+    {"slowdown 65535", prompt_slowdown, "65535", [](VfoSettings& s) { s.slowdown = 65535; }, true},
+    {"slowdown 65536 wraps to 0", prompt_slowdown, "65536", [](VfoSettings& s) { s.slowdown = 0; }, true},
+    {"slowdown 70000 keeps the low 16 bits", prompt_slowdown, "70000", [](VfoSettings& s) { s.slowdown = 4464; }, true},
+    {"slowdown -1", prompt_slowdown, "-1", [](VfoSettings& s) { s.slowdown = 65535; }, true},
+    {"slowdown in hex", prompt_slowdown, "$10", [](VfoSettings& s) { s.slowdown = 16; }, true},
+    {"slowdown unchanged still re-initialises", prompt_slowdown, "1000", [](VfoSettings& s) { s.slowdown = 1000; }, true},
+    {"slowdown real", prompt_slowdown, "12.5", nullptr, false},
+    {"slowdown with a trailing blank", prompt_slowdown, "2 ", nullptr, false},
+    {"slowdown empty line", prompt_slowdown, "", nullptr, false},
+};
+
+TEST_F(Prompts, StoreValidEntriesAndRingOnceForTheRest) {
+  for (const Entry& e : kEntries) {
+    SCOPED_TRACE(e.what);
+    settings = default_settings();
+    port = RecordingPort();
+    restart_screen();
+    show_main_screen();
+    console.push_text(e.typed);
+    console.push_char('\r');
+
+    e.prompt();
+
+    VfoSettings expected = default_settings();
+    if (e.stored) e.stored(expected);
+    EXPECT_EQ(encode_settings(settings), encode_settings(expected));
+    EXPECT_EQ(console_screen().bells(), e.stored ? 0 : 1);
+    EXPECT_EQ(port.selected.size(), e.reinitialised ? 1u : 0u) << "DDS initialisations";
+    EXPECT_EQ(console.pending(), 0u);
+    // Accepted or not: the screen cleared to blue with the static frame
+    // alone, and the cursor off again.
+    EXPECT_EQ(screen_text(), static_frame_text());
+    EXPECT_TRUE(background_all_blue());
+    EXPECT_FALSE(console_screen().cursor_visible());
+  }
+}
+
+TEST_F(Prompts, AskOnRow22InYellowWithTheCursorShown) {
+  struct Case {
+    void (*prompt)();
+    const char* text;
+  } const kCases[] = {
+      {[] { prompt_multiplier(0); }, "Enter new multiplier for VFO A: "},
+      {[] { prompt_multiplier(3); }, "Enter new multiplier for VFO D: "},
+      {[] { prompt_offset(1); }, "Enter new offset for VFO B [kHz]: "},
+      {[] { prompt_offset(2); }, "Enter new offset for VFO C [kHz]: "},
+      {prompt_dds_clock, "Enter new DDS clock frequency [MHz]: "},
+      {prompt_inversion_mask, "Enter bit inversion mask (decimal or $hex): "},
+      {prompt_slowdown, "Enter slow-down value (0..65535, more = slower): "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    settings = default_settings();
+    restart_screen();
+    show_main_screen();
+    const std::string prompt = c.text;
+    const int input_column = 3 + static_cast<int>(prompt.size());
+
+    // At the first wait the prompt is up; the operator types "7", and at the
+    // second wait its echo is there too; then Enter.
+    int waits = 0;
+    console.on_idle = [&] {
+      const Screen& screen = console_screen();
+      ++waits;
+      if (waits == 1) {
+        EXPECT_EQ(screen_row(22), "  " + prompt.substr(0, prompt.size() - 1));
+        EXPECT_EQ(screen_colours(22), ".." + std::string(prompt.size(), 'y'));
+        EXPECT_TRUE(screen.cursor_visible());
+        EXPECT_EQ(screen.cursor_column(), input_column);
+        EXPECT_EQ(screen.cursor_row(), 22);
+        console.push_char('7');
+      } else if (waits == 2) {
+        EXPECT_EQ(screen_row(22), "  " + prompt + "7");
+        EXPECT_EQ(colour_code(screen.cell(input_column, 22)), 'y');
+        EXPECT_TRUE(screen.cursor_visible());
+        console.push_char('\r');
+      }
+    };
+
+    c.prompt();
+    console.on_idle = nullptr;
+
+    EXPECT_EQ(waits, 2);
+    EXPECT_FALSE(console_screen().cursor_visible());
+    EXPECT_EQ(screen_row(22), "");
+  }
+}
+
+}  // namespace
+}  // namespace ddsvfo
