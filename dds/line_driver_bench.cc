@@ -27,9 +27,13 @@ void BM_PortWrite(benchmark::State& state) {
     port_clear_bits(kSclk);
   }
   state.counters["slowdown"] = static_cast<double>(state.range(0));
-  state.counters["ns_per_count"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (state.range(0) > 0) {
+    // Seconds per counted increment: constant across the counts when the
+    // delay is linear.
+    state.counters["per_count"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  }
   port_io_attach(nullptr);
 }
 BENCHMARK(BM_PortWrite)->Arg(0)->Arg(1000)->Arg(10000)->Arg(65535);
@@ -44,7 +48,7 @@ void BM_FrequencyLoad(benchmark::State& state) {
     ++word;
   }
   state.counters["writes"] = 250;
-  state.counters["ns_per_write"] = benchmark::Counter(
+  state.counters["per_write"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * 250.0,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   port_io_attach(nullptr);
