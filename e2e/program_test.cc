@@ -8,6 +8,8 @@
 
 #include "core/settings.h"
 #include "core/settings_image.h"
+#include "dds/chip_model.h"
+#include "dds/trace_reader.h"
 #include "e2e/terminal_session.h"
 
 namespace ddsvfo::e2e {
@@ -211,6 +213,52 @@ TEST_F(Program, ResizeRedrawsTheScreen) {
   session->settle();
   EXPECT_EQ(session->row_text(24).substr(2, sizeof kTitle - 1), kTitle);
   EXPECT_EQ(session->row_text(2).substr(1, 22), " VFO A =    0.001 kHz ");
+}
+
+TEST_F(Program, TraceDecodesToTheChipsStateAfterStartUpAndOneStep) {
+  auto session = start_at_main_screen({"--trace=" + dir_.file("trace.txt")});
+  session->send(keys::kRight);
+  session->settle();
+  session->send(keys::kEsc);
+  ASSERT_EQ(session->wait_exit(), 0);
+
+  std::vector<std::uint8_t> bytes;
+  int bad_line = 0;
+  ASSERT_TRUE(read_trace_file(dir_.file("trace.txt"), &bytes, &bad_line)) << "line " << bad_line;
+  ChipModel chip;
+  chip.feed_all(bytes, 0xFF);  // the default mask
+  const std::vector<std::uint16_t> expected = {
+      0xF800, 0xB000, 0xC000, 0x1800, 0x0800, 0x1900, 0x0904, 0x1A00, 0x0A08, 0x1B00, 0x0B0C,
+      // VFO A at 0 Hz into FREQ1, then the switch to it
+      0x3400, 0x2500, 0x3600, 0x2700, 0x5800,
+      // 1 Hz at 25 MHz: round(171.79869184) = 172 = 0x000000AC, into FREQ0
+      0x30AC, 0x2100, 0x3200, 0x2300, 0x5000,
+  };
+  EXPECT_EQ(chip.words(), expected);
+  EXPECT_EQ(chip.dropped_frames(), 0);
+  EXPECT_EQ(chip.output_register(), 0);
+  EXPECT_EQ(chip.output_word(), 172u);
+  EXPECT_FALSE(chip.sleep());
+  EXPECT_FALSE(chip.reset());
+  EXPECT_TRUE(chip.selsrc());
+}
+
+TEST_F(Program, WithoutAParallelPortTheDefaultRunSaysSoPausesAndWorks) {
+  write_settings(default_settings());
+  TerminalSession::Options options;
+  options.directory = dir_.path();
+  options.args = {"--device=" + dir_.file("no-such-parport")};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.wait_for_text("Hit any key to continue..."));
+  session.settle();
+  EXPECT_EQ(session.row_text(1).substr(0, 35), "Printer port 2 (0x378) not availabl");
+  session.send("x");
+  ASSERT_TRUE(session.wait_for_text(kTitle));
+  session.send(keys::kRight);
+  session.settle();
+  EXPECT_EQ(session.row_text(2).substr(1, 22), " VFO A =    0.001 kHz ");
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.wait_exit(), 0);
 }
 
 TEST_F(Program, BadArgumentsExitWith2AndWriteNothing) {
