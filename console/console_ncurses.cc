@@ -183,7 +183,16 @@ class NcursesConsole : public ConsoleBackend {
     if (screen.bells() < bells_) bells_ = screen.bells();  // a fresh model
     for (; bells_ < screen.bells(); ++bells_) beep();
 
-    if (!shown_valid_ || screen.generation() != shown_generation_) {
+    const bool cells_changed = !shown_valid_ || screen.generation() != shown_generation_;
+    const bool cursor_changed =
+        screen.cursor_visible() != cursor_visible_ ||
+        (screen.cursor_visible() &&
+         (screen.cursor_column() != cursor_column_ || screen.cursor_row() != cursor_row_));
+    // The main loop presents before every wait, in external mode once a
+    // millisecond: with nothing new to show, the terminal is not touched.
+    if (!cells_changed && !cursor_changed && !full_repaint_) return;
+
+    if (cells_changed) {
       for (int row = 1; row <= kScreenRows; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
           const Cell& cell = screen.cell(column, row);

@@ -39,17 +39,13 @@ struct Running {
   std::unique_ptr<TerminalSession> session;
 };
 
-// Clock ticks of user and system time the process has used.
-long cpu_ticks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string skip;
-  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
-  long utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return utime + stime;
+// Nanoseconds the process has run on a processor (the scheduler's own
+// account, far finer than the 10 ms clock ticks of /proc/PID/stat).
+long long cpu_ns(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = 0;
+  in >> ns;
+  return ns;
 }
 
 void BM_TerminalBytesPerTuningStep(benchmark::State& state) {
@@ -80,15 +76,14 @@ BENCHMARK(BM_TerminalBytesPerTuningStep)->Iterations(1)->Unit(benchmark::kMillis
 
 void BM_IdleCpu(benchmark::State& state) {
   Running run(state.range(0) != 0);
-  const long hz = sysconf(_SC_CLK_TCK);
   double share = 0;
   for (auto _ : state) {
-    const long before = cpu_ticks(run.session->pid());
+    const long long before = cpu_ns(run.session->pid());
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    share = static_cast<double>(cpu_ticks(run.session->pid()) - before) / hz / seconds;
+    share = static_cast<double>(cpu_ns(run.session->pid()) - before) / 1e9 / seconds;
   }
   state.SetLabel(state.range(0) ? "external" : "keyboard");
   state.counters["cpu_share_of_core"] = share;

@@ -1,0 +1,123 @@
+// The benchmark binary's entry: runs every benchmark as usual, then prints
+// one table of the figures that have goals, each a ratio of two measurements
+// taken in this same run.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+  double seconds_per_iteration = 0;
+  std::map<std::string, double> counters;
+};
+
+// Keeps what the console shows, for the summary.
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      Result& result = results[run.benchmark_name()];
+      result.seconds_per_iteration = run.real_accumulated_time / static_cast<double>(run.iterations);
+      for (const auto& [name, counter] : run.counters) result.counters[name] = counter.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, Result> results;
+};
+
+// A real ISA/LPC printer port takes about 1 us per bus write; the simulator
+// takes a few nanoseconds, so it cannot stand for the port's time.
+constexpr double kHardwareWriteSeconds = 1e-6;
+constexpr int kWritesPerLoad = 250;
+
+void row(const char* measure, const std::string& value, const std::string& against,
+         const std::string& ratio, const char* goal, bool met) {
+  std::printf("%-44s %-14s %-26s %-10s %-10s %s\n", measure, value.c_str(), against.c_str(),
+              ratio.c_str(), goal, met ? "met" : "NOT MET");
+}
+
+std::string fmt(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+void print_summary(const std::map<std::string, Result>& results) {
+  auto find = [&](const std::string& name) -> const Result* {
+    const auto it = results.find(name);
+    return it == results.end() ? nullptr : &it->second;
+  };
+  std::printf("\nSummary\n%-44s %-14s %-26s %-10s %-10s %s\n", "measure", "value", "against",
+              "ratio", "goal", "");
+
+  if (const Result* r = find("BM_TerminalBytesPerTuningStep/iterations:1")) {
+    const double step = r->counters.at("bytes_per_step");
+    const double full = r->counters.at("bytes_full_redraw");
+    row("terminal bytes per tuning step", fmt("%.1f B", step), fmt("full redraw %.0f B", full),
+        fmt("%.1f %%", 100 * step / full), "<= 32 B", step <= 32);
+  }
+  const Result* pass = find("BM_PassSoftware");
+  const Result* load = find("BM_FrequencyLoad");
+  if (pass && load) {
+    const double p = pass->seconds_per_iteration, l = load->seconds_per_iteration;
+    row("pass software / port time (sim, slowdown 0)", fmt("%.2f us", p * 1e6),
+        fmt("250 sim writes %.2f us", l * 1e6), fmt("%.0f %%", 100 * p / l), "< 5 %",
+        p / l < 0.05);
+    const double hardware = kWritesPerLoad * kHardwareWriteSeconds + l;
+    row("pass software / port time (1 us bus write)", fmt("%.2f us", p * 1e6),
+        fmt("250 writes %.0f us", hardware * 1e6), fmt("%.1f %%", 100 * p / hardware), "< 5 %",
+        p / hardware < 0.05);
+  }
+  if (const Result* r = find("BM_IdleCpu/0/iterations:1")) {
+    const double share = r->counters.at("cpu_share_of_core");
+    row("idle CPU, keyboard mode, 3 s", fmt("%.3f %%", 100 * share), "one core", "", "<= 0.5 %",
+        share <= 0.005);
+  }
+  if (const Result* r = find("BM_IdleCpu/1/iterations:1")) {
+    const double share = r->counters.at("cpu_share_of_core");
+    row("idle CPU, external mode, 3 s", fmt("%.3f %%", 100 * share), "one core", "", "<= 2 %",
+        share <= 0.02);
+  }
+  if (const Result* r = find("BM_EscToExit/iterations:3")) {
+    const double ms = r->counters.at("esc_to_exit_ms");
+    row("lone Esc to process end", fmt("%.1f ms", ms), "", "", "< 50 ms", ms < 50);
+  }
+
+  // The delay loop: time per write against slowdown, least-squares line.
+  std::vector<std::pair<double, double>> points;
+  for (int count : {0, 1000, 10000, 65535}) {
+    if (const Result* r = find("BM_PortWrite/" + std::to_string(count))) {
+      points.emplace_back(count, r->seconds_per_iteration * 1e9);
+    }
+  }
+  if (points.size() >= 2) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+    for (auto [x, y] : points) {
+      sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y;
+    }
+    const double n = static_cast<double>(points.size());
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double intercept = (sy - slope * sx) / n;
+    const double r = (n * sxy - sx * sy) / std::sqrt((n * sxx - sx * sx) * (n * syy - sy * sy));
+    row("delay loop: ns per write vs slowdown", fmt("%.3f ns/count", slope),
+        fmt("+ %.1f ns per write", intercept), fmt("r2 %.5f", r * r), "linear", r * r > 0.999);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  print_summary(reporter.results);
+  return 0;
+}
