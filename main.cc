@@ -34,13 +34,15 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::unique_ptr<PortBackend> port = make_port_backend(options.port, &error);
-  if (!port) {
+  // The terminal first: a run that cannot have one leaves no trace file.
+  std::unique_ptr<ConsoleBackend> console = open_ncurses_console(&error);
+  if (!console) {
     std::fprintf(stderr, "ddsvfo: %s\n", error.c_str());
     return 2;
   }
-  std::unique_ptr<ConsoleBackend> console = open_ncurses_console(&error);
-  if (!console) {
+  std::unique_ptr<PortBackend> port = make_port_backend(options.port, &error);
+  if (!port) {
+    console.reset();  // restores the terminal
     std::fprintf(stderr, "ddsvfo: %s\n", error.c_str());
     return 2;
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/curses_translate.h"
 #include "console/memory_console.h"
 #include "core/settings.h"
 #include "core/tuning.h"
@@ -146,7 +147,7 @@ TEST_F(MainLoop, VTogglesTheSelectionMode) {
 TEST_F(MainLoop, EveryKeyButEscCausesOnePassAndOneLoad) {
   console_.push_extended(kF9);
   console_.push_char(0);     // a lone 0 with nothing after it
-  console_.push_extended(0xFF);  // an Alt combination
+  console_.push_extended(kUnmappedScanCode);  // Alt+A, as the terminal delivers it
   console_.push_char('x');
   console_.push_char('a');   // VFO A again: no change, still a pass
   run();

@@ -52,6 +52,10 @@ bool parse_options(int argc, const char* const* argv, Options* options, std::str
     *error = "--status-file goes with --port=sim";
     return false;
   }
+  if (!options->port.device.empty() && options->port.method != PortMethod::kPpdev) {
+    *error = "--device goes with --port=ppdev";
+    return false;
+  }
   return true;
 }
 

@@ -53,6 +53,8 @@ TEST(Options, BadArgumentsAreNamed) {
       {{"--port"}, "--port"},
       {{"--trace="}, "--trace="},
       {{"--status-file=p.txt"}, "--status-file"},  // only with the simulator
+      {{"--port=sim", "--device=/dev/parport1"}, "--device"},  // only with ppdev
+      {{"--device=/dev/parport1", "--port=direct"}, "--device"},
   };
   for (const Case& c : cases) {
     Options options;

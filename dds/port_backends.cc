@@ -9,10 +9,6 @@
 namespace ddsvfo {
 
 std::unique_ptr<PortBackend> make_port_backend(const PortOptions& options, std::string* error) {
-  if (!options.device.empty() && options.method != PortMethod::kPpdev) {
-    *error = "--device goes with --port=ppdev";
-    return nullptr;
-  }
   std::unique_ptr<PortBackend> backend;
   switch (options.method) {
     case PortMethod::kPpdev:

@@ -24,8 +24,9 @@ struct PortOptions {
 };
 
 // Builds the backend for `options`. Returns null with a one-line reason in
-// `error` when the options cannot work (the trace file cannot be opened, or
-// --device with a method other than ppdev); nothing has been written then.
+// `error` when the options cannot work (the trace file cannot be opened);
+// nothing has been written then. REQUIRES: `device` only with ppdev, as the
+// command line ensures.
 // A port that cannot be reached is no error here: select_port says so.
 std::unique_ptr<PortBackend> make_port_backend(const PortOptions& options, std::string* error);
 

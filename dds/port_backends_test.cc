@@ -28,17 +28,6 @@ TEST(MakePortBackend, UnopenableTraceFileIsAnErrorBeforeAnythingIsWritten) {
   EXPECT_EQ(error.rfind("cannot open trace file " + options.trace_file + ": ", 0), 0u) << error;
 }
 
-TEST(MakePortBackend, DeviceGoesOnlyWithPpdev) {
-  for (PortMethod method : {PortMethod::kDirect, PortMethod::kSim}) {
-    PortOptions options;
-    options.method = method;
-    options.device = "/dev/parport1";
-    std::string error;
-    EXPECT_EQ(make_port_backend(options, &error), nullptr);
-    EXPECT_EQ(error, "--device goes with --port=ppdev");
-  }
-}
-
 TEST(MakePortBackend, SimReadsItsStatusFile) {
   PortOptions options;
   options.method = PortMethod::kSim;
