@@ -33,7 +33,11 @@ static_assert(curses_key::kDown == KEY_DOWN && curses_key::kUp == KEY_UP &&
               curses_key::kInsert == KEY_IC && curses_key::kPageDown == KEY_NPAGE &&
               curses_key::kPageUp == KEY_PPAGE && curses_key::kEnter == KEY_ENTER &&
               curses_key::kEnd == KEY_END && curses_key::kShiftLeft == KEY_SLEFT &&
-              curses_key::kShiftRight == KEY_SRIGHT && curses_key::kResize == KEY_RESIZE);
+              curses_key::kShiftRight == KEY_SRIGHT && curses_key::kResize == KEY_RESIZE &&
+              curses_key::kShiftDown == KEY_SF && curses_key::kShiftUp == KEY_SR &&
+              curses_key::kShiftDelete == KEY_SDC && curses_key::kShiftEnd == KEY_SEND &&
+              curses_key::kShiftHome == KEY_SHOME && curses_key::kShiftInsert == KEY_SIC &&
+              curses_key::kShiftPageDown == KEY_SNEXT && curses_key::kShiftPageUp == KEY_SPREVIOUS);
 
 namespace {
 
@@ -134,7 +138,8 @@ void adjust_terminal_modes() {
 }
 
 // Sequences some terminals send that their terminfo entry does not list:
-// tmux's Home and End, the Linux console's F1..F5.
+// tmux's Home and End, the Linux console's F1..F5, and the xterm-style
+// shifted keys that tmux sends under TERM=screen.
 void define_fallback_keys() {
   struct Fallback {
     const char* sequence;
@@ -143,6 +148,10 @@ void define_fallback_keys() {
   static const Fallback kFallbacks[] = {
       {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END},   {"\033[[A", KEY_F(1)}, {"\033[[B", KEY_F(2)},
       {"\033[[C", KEY_F(3)}, {"\033[[D", KEY_F(4)}, {"\033[[E", KEY_F(5)},
+      {"\033[1;2D", KEY_SLEFT}, {"\033[1;2C", KEY_SRIGHT}, {"\033[1;2A", KEY_SR},
+      {"\033[1;2B", KEY_SF}, {"\033[1;2H", KEY_SHOME}, {"\033[1;2F", KEY_SEND},
+      {"\033[2;2~", KEY_SIC}, {"\033[3;2~", KEY_SDC}, {"\033[5;2~", KEY_SPREVIOUS},
+      {"\033[6;2~", KEY_SNEXT},
   };
   for (const Fallback& f : kFallbacks) {
     if (key_defined(f.sequence) == 0) define_key(f.sequence, f.key);

@@ -49,8 +49,18 @@ PcKey translate_key(int key, const std::function<int()>& next_now) {
     case k::kPageDown: return scan(0x51);
     case k::kInsert: return scan(0x52);
     case k::kDelete: return scan(0x53);
+    // A PC gives the same scan code with Shift held; only the main loop's
+    // Left and Right care about the Shift state.
+    case k::kShiftHome: return scan(0x47, true);
+    case k::kShiftUp: return scan(0x48, true);
+    case k::kShiftPageUp: return scan(0x49, true);
     case k::kShiftLeft: return scan(0x4B, true);
     case k::kShiftRight: return scan(0x4D, true);
+    case k::kShiftEnd: return scan(0x4F, true);
+    case k::kShiftDown: return scan(0x50, true);
+    case k::kShiftPageDown: return scan(0x51, true);
+    case k::kShiftInsert: return scan(0x52, true);
+    case k::kShiftDelete: return scan(0x53, true);
     default: break;
   }
   if (key > 0 && key <= 255) return PcKey{false, static_cast<std::uint8_t>(key), false};

@@ -26,7 +26,15 @@ inline constexpr int kPageDown = 0522;
 inline constexpr int kPageUp = 0523;
 inline constexpr int kEnter = 0527;
 inline constexpr int kEnd = 0550;
+inline constexpr int kShiftDown = 0520;  // "scroll forward" in terminfo
+inline constexpr int kShiftUp = 0521;    // "scroll backward"
+inline constexpr int kShiftDelete = 0577;
+inline constexpr int kShiftEnd = 0602;
+inline constexpr int kShiftHome = 0607;
+inline constexpr int kShiftInsert = 0610;
 inline constexpr int kShiftLeft = 0611;
+inline constexpr int kShiftPageDown = 0614;
+inline constexpr int kShiftPageUp = 0616;
 inline constexpr int kShiftRight = 0622;
 inline constexpr int kResize = 0632;
 }  // namespace curses_key

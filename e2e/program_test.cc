@@ -200,6 +200,32 @@ TEST_F(Program, AltAChangesNothing) {
   EXPECT_EQ(session->background(2, 2), kBlue);
 }
 
+// Shift changes only Left and Right; with any other key it acts as the key
+// alone. tmux sends xterm's shifted sequences also under TERM=screen, whose
+// terminfo entry does not list them.
+TEST_F(Program, ShiftedKeysInXtermAndScreen) {
+  for (const char* term : {"xterm-256color", "screen"}) {
+    SCOPED_TRACE(term);
+    write_settings(default_settings());
+    TerminalSession::Options options;
+    options.directory = dir_.path();
+    options.args = {"--port=sim"};
+    options.term = term;
+    TerminalSession session(options);
+    ASSERT_TRUE(session.wait_for_text(kTitle));
+    session.send(keys::kShiftRight);
+    session.send(keys::kShiftHome);
+    session.send(keys::kShiftLeft);
+    session.settle();
+    EXPECT_EQ(session.row_text(2).substr(1, 22), " VFO A =    1.000 kHz ");
+    session.send(keys::kShiftDown);
+    session.settle();
+    EXPECT_EQ(session.background(2, 3), kRed);
+    session.send(keys::kEsc);
+    EXPECT_EQ(session.wait_exit(), 0);
+  }
+}
+
 TEST_F(Program, ResizeRedrawsTheScreen) {
   auto session = start_at_main_screen();
   session->resize(30, 100);
