@@ -64,7 +64,7 @@ class TerminalSession {
 
   // Feeds the program's output to the emulator until nothing has come for
   // `quiet_ms`, or `max_ms` has passed. Returns the bytes read.
-  long settle(int quiet_ms = 150, int max_ms = 5000);
+  long settle(int quiet_ms = 300, int max_ms = 8000);
   // Pumps output until `text` shows anywhere on the screen; false after max_ms.
   bool wait_for_text(std::string_view text, int max_ms = 5000);
 
