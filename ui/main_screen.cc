@@ -30,6 +30,23 @@ void begin_panel_line(int row, const char* label) {
   console_set_foreground(kLightGreen);
 }
 
+// A multiplier or offset line of VFO `vfo`: "[Fn] " in light grey, then
+// `label`, the letter, " = ", the value and `tail` in light green.
+void write_vfo_parameter(int column, int vfo, int key_number, const char* label,
+                         long double value, int decimals, const char* tail) {
+  console_move_to(column, vfo + 7);
+  console_set_foreground(kLightGrey);
+  console_write_text("[F");
+  console_write_integer(key_number, 0);
+  console_write_text("] ");
+  console_set_foreground(kLightGreen);
+  console_write_text(label);
+  console_write_char(static_cast<char>('A' + vfo));
+  console_write_text(" = ");
+  console_write_fixed(value, 0, decimals);
+  console_write_text(tail);
+}
+
 void draw_vfo(int i) {
   const char letter = static_cast<char>('A' + i);
 
@@ -51,29 +68,8 @@ void draw_vfo(int i) {
   // The red ends with the line's last blank.
   console_set_background(kBlue);
 
-  console_move_to(3, i + 7);
-  console_set_foreground(kLightGrey);
-  console_write_text("[F");
-  console_write_integer(i + 1, 0);
-  console_write_text("] ");
-  console_set_foreground(kLightGreen);
-  console_write_text("Multiplier ");
-  console_write_char(letter);
-  console_write_text(" = ");
-  console_write_fixed(settings.multiplier[i], 0, 2);
-  console_write_char(' ');
-
-  console_move_to(30, i + 7);
-  console_set_foreground(kLightGrey);
-  console_write_text("[F");
-  console_write_integer(i + 5, 0);
-  console_write_text("] ");
-  console_set_foreground(kLightGreen);
-  console_write_text("Offset ");
-  console_write_char(letter);
-  console_write_text(" = ");
-  console_write_fixed(settings.offset[i] / 1000.0L, 0, 3);
-  console_write_text(" kHz ");
+  write_vfo_parameter(3, i, i + 1, "Multiplier ", settings.multiplier[i], 2, " ");
+  write_vfo_parameter(30, i, i + 5, "Offset ", settings.offset[i] / 1000.0L, 3, " kHz ");
 }
 
 }  // namespace
