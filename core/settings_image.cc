@@ -1,6 +1,6 @@
 #include "core/settings_image.h"
 
-#include "core/extended.h"
+#include "base/extended.h"
 
 namespace ddsvfo {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "core/settings.h"
-#include "core/settings_testdata.h"
+#include "testing/settings_testdata.h"
 
 namespace ddsvfo {
 namespace {

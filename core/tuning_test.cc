@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "core/settings.h"
 
 namespace ddsvfo {

@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "core/tuning.h"
 #include "dds/line_driver.h"
-#include "dds/port_io.h"
+#include "port/port_io.h"
 
 namespace ddsvfo {
 

@@ -7,8 +7,8 @@
 #include "core/settings.h"
 #include "dds/chip_model.h"
 #include "dds/line_driver.h"
-#include "dds/port_io.h"
-#include "dds/recording_port.h"
+#include "port/port_io.h"
+#include "port/recording_port.h"
 
 namespace ddsvfo {
 namespace {

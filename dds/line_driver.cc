@@ -1,18 +1,13 @@
 #include "dds/line_driver.h"
 
 #include "core/settings.h"
-#include "dds/port_io.h"
+#include "port/port_io.h"
 
 namespace ddsvfo {
 
 std::uint16_t port_base = 0;
 std::uint8_t output_latch = 0;
 std::uint64_t slowdown_increments = 0;
-
-std::uint16_t printer_port_address(int number) {
-  if (number < 1 || number > 3) return 0;
-  return kPrinterPortTable[number - 1];
-}
 
 void slowdown_delay(std::uint16_t count) {
   std::uint16_t counter = 0;

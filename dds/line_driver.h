@@ -17,24 +17,19 @@
 
 #include <cstdint>
 
+#include "port/printer_ports.h"
+
 namespace ddsvfo {
 
 inline constexpr std::uint8_t kSdata = 0x01;
 inline constexpr std::uint8_t kSclk = 0x02;
 inline constexpr std::uint8_t kFsync = 0x04;
 
-// Data-register addresses of printer ports 1, 2 and 3.
-inline constexpr std::uint16_t kPrinterPortTable[3] = {0x278, 0x378, 0x3BC};
-
 // The chosen port's data register, set by dds_initialise; 0 when
 // settings.port_number is not 1..3 (no port).
 extern std::uint16_t port_base;
 // The levels wanted on the eight data lines, before inversion.
 extern std::uint8_t output_latch;
-
-// The data-register address of printer port `number`, or 0 for a number
-// outside 1..3.
-std::uint16_t printer_port_address(int number);
 
 // Writes output_latch XOR settings.inversion_mask to port_base, then runs the
 // slow-down delay. Mask and slowdown are read at every write.

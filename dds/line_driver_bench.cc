@@ -6,8 +6,8 @@
 #include "core/settings.h"
 #include "dds/dds.h"
 #include "dds/line_driver.h"
-#include "dds/port_io.h"
-#include "dds/port_sim.h"
+#include "port/port_io.h"
+#include "port/port_sim.h"
 
 namespace ddsvfo {
 namespace {

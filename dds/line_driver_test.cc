@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "dds/port_io.h"
-#include "dds/recording_port.h"
+#include "port/port_io.h"
+#include "port/recording_port.h"
 
 namespace ddsvfo {
 namespace {

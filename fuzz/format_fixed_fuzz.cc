@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/number_format.h"
-#include "core/extended.h"
+#include "base/extended.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < ddsvfo::kExtendedSize + 2) return 0;

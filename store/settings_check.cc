@@ -1,6 +1,6 @@
 #include "store/settings_check.h"
 
-#include "core/extended.h"
+#include "base/extended.h"
 
 namespace ddsvfo {
 

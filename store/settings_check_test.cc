@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/extended.h"
+#include "base/extended.h"
 #include "core/tuning.h"
 #include "store/settings_file.h"
 #include "store/store_test_support.h"

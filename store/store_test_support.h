@@ -16,10 +16,10 @@
 #include "console/memory_console.h"
 #include "core/settings.h"
 #include "core/settings_image.h"
-#include "core/settings_testdata.h"
+#include "testing/settings_testdata.h"
 #include "store/faulty_file_system.h"
 #include "store/file_system.h"
-#include "store/scratch_directory.h"
+#include "testing/scratch_directory.h"
 
 namespace ddsvfo {
 

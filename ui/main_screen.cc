@@ -4,23 +4,13 @@
 
 #include "console/console.h"
 #include "core/settings.h"
+#include "port/printer_ports.h"
 
 namespace ddsvfo {
 
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// The panel line of the printer port ends with the address of the port; a
-// number that names no port (possible only from a settings file) has none.
-const char* port_address_suffix(int port_number) {
-  switch (port_number) {
-    case 1: return " (0x278)";
-    case 2: return " (0x378)";
-    case 3: return " (0x3BC)";
-    default: return "";
-  }
-}
 
 // "[x] " in light grey, then the value's text in light green follows.
 void begin_panel_line(int row, const char* label) {
@@ -111,7 +101,13 @@ void draw_values() {
   begin_panel_line(15, "[P] ");
   console_write_text("Printer port number = ");
   console_write_integer(settings.port_number, 0);
-  console_write_text(port_address_suffix(settings.port_number));
+  // The line ends with the port's address; a number that names no port
+  // (possible only from a settings file) has none.
+  if (const PrinterPort* port = printer_port(settings.port_number)) {
+    console_write_text(" (");
+    console_write_text(port->hex);
+    console_write_text(")");
+  }
 
   begin_panel_line(16, "[V] ");
   console_write_text("VFO selection: ");

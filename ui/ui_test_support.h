@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "console/memory_console.h"
 #include "core/settings.h"
-#include "dds/recording_port.h"
+#include "port/recording_port.h"
 
 namespace ddsvfo {
 

@@ -1,0 +1,18 @@
+// The whole program behind main(): parse the command line, choose the
+// terminal and port backends, run the start-up and exit sequence.
+#ifndef DDSVFO_APP_DDSVFO_MAIN_H_
+#define DDSVFO_APP_DDSVFO_MAIN_H_
+
+namespace ddsvfo {
+
+// Returns the exit status of a run that ends before the terminal is taken:
+// 0 for --help and --version, 2 for bad arguments or a terminal that cannot
+// be used. A run that reaches the screen ends the process itself, with 0
+// after Esc. The break key and the fatal signals end the
+// process from inside the console services instead. `version` is the text
+// --version prints.
+int ddsvfo_main(int argc, char** argv, const char* version);
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_APP_DDSVFO_MAIN_H_

@@ -1,0 +1,200 @@
+#include "app/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/console.h"
+#include "console/curses_translate.h"
+#include "console/memory_console.h"
+#include "core/settings.h"
+#include "core/tuning.h"
+#include "dds/dds.h"
+#include "dds/line_driver.h"
+#include "port/recording_port.h"
+
+namespace ddsvfo {
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+constexpr int kWritesPerLoad = 250;
+
+enum Scan : std::uint8_t {
+  kF9 = 0x43, kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
+  kEnd = 0x4F, kDown = 0x50, kPageDown = 0x51, kInsert = 0x52, kDelete = 0x53,
+};
+
+// Drives main_loop with scripted keys over the in-memory console and the
+// recording port, from the default settings with the DDS initialised.
+class MainLoop : public testing::Test {
+ protected:
+  void SetUp() override {
+    console_attach(&console_);
+    port_io_attach(&port_);
+    settings = default_settings();
+    settings.slowdown = 0;
+    dds_initialise();
+    port_.data.clear();
+    port_.selected.clear();
+  }
+
+  // Runs the loop until the scripted Esc.
+  void run() {
+    console_.push_char(kEsc);
+    main_loop();
+  }
+
+  int frequency_loads() const { return static_cast<int>(port_.data.size()) / kWritesPerLoad; }
+
+  MemoryConsole console_;
+  RecordingPort port_;
+};
+
+TEST_F(MainLoop, TuningStepsActOnTheSelectedVfo) {
+  struct Case {
+    std::uint8_t scan;
+    bool shift;
+    std::int32_t delta;
+  } cases[] = {
+      {kRight, false, 1},       {kRight, true, 10},      {kLeft, false, -1},
+      {kLeft, true, -10},       {kInsert, false, 100},   {kDelete, false, -100},
+      {kHome, false, 1000},     {kEnd, false, -1000},    {kPageUp, false, 10000},
+      {kPageDown, false, -10000}, {kInsert, true, 100},  // Shift counts for arrows only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scan 0x" << std::hex << int{c.scan} << " shift " << c.shift);
+    settings = default_settings();
+    settings.selected_vfo = 1;
+    settings.frequency[1] = 500'000;
+    console_.push_extended(c.scan, c.shift);
+    run();
+    EXPECT_EQ(settings.frequency[1], 500'000 + c.delta);
+    EXPECT_EQ(settings.frequency[0], 0);
+    EXPECT_EQ(settings.frequency[2], 136'500);
+  }
+}
+
+TEST_F(MainLoop, StepsBelowZeroAreClampedBeforeTheNextKey) {
+  settings.frequency[0] = 500;
+  console_.push_extended(kEnd);
+  console_.push_extended(kLeft);
+  run();
+  EXPECT_EQ(settings.frequency[0], 0);
+}
+
+TEST_F(MainLoop, StepPastTheTopWrapsAndIsClampedToZero) {
+  settings.dds_clock = 500'000'000.0L;
+  dds_initialise();
+  settings.multiplier[0] = 0.01L;
+  settings.frequency[0] = 2'147'483'000;
+  console_.push_extended(kHome);
+  run();
+  EXPECT_EQ(settings.frequency[0], 0);
+}
+
+TEST_F(MainLoop, VfoSelection) {
+  struct Case {
+    std::uint8_t start;
+    std::vector<int> keys;  // positive: a character; negative: an extended key
+    std::uint8_t selected;
+  } cases[] = {
+      {0, {-kUp}, 3},  {3, {-kDown}, 0}, {1, {-kUp, -kUp}, 3}, {0, {'c'}, 2},
+      {0, {'D'}, 3},   {3, {'a'}, 0},    {0, {'b', -kDown}, 2},
+  };
+  for (const Case& c : cases) {
+    settings.selected_vfo = c.start;
+    for (int k : c.keys) {
+      if (k < 0) {
+        console_.push_extended(static_cast<std::uint8_t>(-k));
+      } else {
+        console_.push_char(static_cast<std::uint8_t>(k));
+      }
+    }
+    run();
+    EXPECT_EQ(settings.selected_vfo, c.selected) << "from " << int{c.start};
+  }
+}
+
+TEST_F(MainLoop, ScanCodesNeverMatchPlainKeys) {
+  // F7's scan code is 0x41, the code of 'A': it opens VFO C's offset prompt,
+  // answered here with an empty line, and selects nothing.
+  settings.selected_vfo = 2;
+  console_.push_extended(0x41);
+  console_.push_char(13);
+  run();
+  EXPECT_EQ(settings.selected_vfo, 2);
+}
+
+TEST_F(MainLoop, PortKeyCyclesAndReinitialisesEveryTime) {
+  settings.port_number = 2;
+  console_.push_text("ppp");
+  run();
+  EXPECT_EQ(settings.port_number, 2);
+  EXPECT_EQ(port_.selected, (std::vector<std::uint16_t>{0x3BC, 0x278, 0x378}));
+}
+
+TEST_F(MainLoop, VTogglesTheSelectionMode) {
+  console_.push_char('v');
+  run();
+  EXPECT_TRUE(settings.external_select);
+  console_.push_char('V');
+  console_.push_char('v');
+  console_.push_char('V');
+  run();
+  EXPECT_TRUE(settings.external_select == false);
+}
+
+TEST_F(MainLoop, EveryKeyButEscCausesOnePassAndOneLoad) {
+  console_.push_extended(kF9);
+  console_.push_char(0);     // a lone 0 with nothing after it
+  console_.push_extended(kUnmappedScanCode);  // Alt+A, as the terminal delivers it
+  console_.push_char('x');
+  console_.push_char('a');   // VFO A again: no change, still a pass
+  run();
+  EXPECT_EQ(frequency_loads(), 1 + 5);
+  EXPECT_EQ(settings.selected_vfo, 0);
+}
+
+TEST_F(MainLoop, EscLeavesWithTheCursorNormalAndTheScreenCleared) {
+  run();
+  EXPECT_TRUE(console_screen().cursor_visible());
+  EXPECT_EQ(console_screen().row_text(24), std::string(80, ' '));
+  EXPECT_EQ(console_screen().cursor_row(), 1);
+  EXPECT_EQ(frequency_loads(), 1);
+}
+
+TEST_F(MainLoop, ExternalPinsSelectWithoutAKey) {
+  settings.external_select = true;
+  port_.status = 0x20;  // pin 12 high, pin 13 low: VFO C
+  console_.on_idle = [this] {
+    if (settings.selected_vfo == 2) console_.push_char(kEsc);
+  };
+  main_loop();
+  EXPECT_EQ(settings.selected_vfo, 2);
+  EXPECT_EQ(frequency_loads(), 2);
+}
+
+TEST_F(MainLoop, ExternalModeKeyWinsForOnePassThenThePinsAgain) {
+  settings.external_select = true;
+  port_.status = 0x00;  // VFO A
+  std::vector<int> loaded;  // the VFO selected whenever the pins are read
+  port_.on_status_read = [&] { loaded.push_back(settings.selected_vfo); };
+  console_.push_char('b');
+  console_.on_idle = [this] { console_.push_char(kEsc); };
+  main_loop();
+  // The key is handled before the pins are looked at; B lasts one pass.
+  ASSERT_GE(loaded.size(), 2u);
+  EXPECT_EQ(loaded[0], 1);
+  EXPECT_EQ(loaded[1], 0);
+  EXPECT_EQ(settings.selected_vfo, 0);
+  EXPECT_EQ(port_.status_reads, 2);
+}
+
+TEST_F(MainLoop, KeyboardModeNeverReadsThePins) {
+  console_.push_text("abcd");
+  run();
+  EXPECT_EQ(port_.status_reads, 0);
+}
+
+}  // namespace
+}  // namespace ddsvfo

@@ -1,0 +1,28 @@
+// The command line. With no arguments the program runs as it always has;
+// the options only choose how the printer port is reached.
+#ifndef DDSVFO_APP_OPTIONS_H_
+#define DDSVFO_APP_OPTIONS_H_
+
+#include <string>
+
+#include "port/port_backends.h"
+
+namespace ddsvfo {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  PortOptions port;
+};
+
+// Parses argv[1..]. Returns false with a one-line message in `error` (naming
+// the offending argument) for anything it does not know.
+[[nodiscard]] bool parse_options(int argc, const char* const* argv, Options* options,
+                                 std::string* error);
+
+// The text of --help.
+std::string usage_text();
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_APP_OPTIONS_H_

@@ -1,0 +1,95 @@
+// The DDS link over the real simulator and trace backends: what a run with
+// --port=sim --trace leaves in its trace, and the selector pins read from the
+// simulator's status file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/tuning.h"
+#include "dds/chip_model.h"
+#include "dds/dds.h"
+#include "dds/line_driver.h"
+#include "dds/trace_reader.h"
+#include "port/port_backends.h"
+#include "port/port_io.h"
+#include "port/port_sim.h"
+#include "testing/test_files.h"
+
+namespace ddsvfo {
+namespace {
+
+using Words = std::vector<std::uint16_t>;
+
+TEST(SimPort, ExternalSelectorFollowsTheFile) {
+  const std::string file = make_temp_dir() + "/status";
+  SimPort port(file);
+  port_io_attach(&port);
+  const std::uint16_t saved_base = port_base;
+  port_base = 0x3BC;
+  ASSERT_EQ(port.select_port(port_base), "");
+  write_text_file(file, "0x20");
+  EXPECT_EQ(read_select_pins(), 2);
+  write_text_file(file, "0x10");
+  EXPECT_EQ(read_select_pins(), 1);
+  port_io_attach(nullptr);
+  port_base = saved_base;
+}
+
+class SimTraceRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = settings;
+    settings = default_settings();
+    settings.slowdown = 0;
+    freq1_active = false;
+  }
+  void TearDown() override {
+    port_io_attach(nullptr);
+    settings = saved_;
+    freq1_active = false;
+  }
+  VfoSettings saved_;
+};
+
+// A run with --port=sim --trace: start-up, the first pass (VFO A at 0 Hz),
+// one step up by 1 Hz, and exit; the chip decodes the trace.
+TEST_F(SimTraceRun, DecodesIntoStartUpAndTwoLoads) {
+  PortOptions options;
+  options.method = PortMethod::kSim;
+  options.trace_file = make_temp_dir() + "/t.txt";
+  std::string error;
+  auto port = make_port_backend(options, &error);
+  ASSERT_NE(port, nullptr) << error;
+  port_io_attach(port.get());
+
+  std::vector<std::uint8_t> bytes;
+  int bad_line = -1;
+  dds_initialise();
+  EXPECT_EQ(dds_port_problem(), "");
+  ASSERT_TRUE(read_trace_file(options.trace_file, &bytes, &bad_line)) << bad_line;
+  EXPECT_EQ(bytes.size(), 552u);  // on disk at the end of the initialisation
+
+  dds_load_frequency(0);  // VFO A at 0 Hz
+  ASSERT_TRUE(read_trace_file(options.trace_file, &bytes, &bad_line)) << bad_line;
+  EXPECT_EQ(bytes.size(), 552u + 250u);
+  dds_load_frequency(172);  // 1 Hz: 2^32 / 25e6 = 171.798..., rounded
+  port_io_attach(nullptr);
+  port.reset();
+
+  ASSERT_TRUE(read_trace_file(options.trace_file, &bytes, &bad_line)) << bad_line;
+  ChipModel chip;
+  chip.feed_all(bytes, 0xFF);
+  EXPECT_EQ(chip.words(), (Words{0xF800, 0xB000, 0xC000, 0x1800, 0x0800, 0x1900, 0x0904,
+                                 0x1A00, 0x0A08, 0x1B00, 0x0B0C,                          //
+                                 0x3400, 0x2500, 0x3600, 0x2700, 0x5800,                  //
+                                 0x30AC, 0x2100, 0x3200, 0x2300, 0x5000}));
+  EXPECT_EQ(chip.dropped_frames(), 0);
+  EXPECT_EQ(chip.output_register(), 0);
+  EXPECT_EQ(chip.output_word(), 172u);
+  EXPECT_EQ(bytes.front(), 0xFF);  // latch 0 through the default mask
+}
+
+}  // namespace
+}  // namespace ddsvfo

@@ -1,0 +1,86 @@
+#include "port/fake_sys_calls.h"
+
+#include <sys/ioctl.h>
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+
+#include <cstdio>
+
+namespace ddsvfo {
+
+namespace {
+
+std::string hex(unsigned value, const char* format) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+int FakeSysCalls::answer(const std::string& operation) {
+  auto it = answers.find(operation);
+  if (it == answers.end() || it->second.empty()) return 0;
+  const int r = it->second.front();
+  it->second.pop_front();
+  return r;
+}
+
+int FakeSysCalls::open(const std::string& path, int) {
+  calls.push_back("open " + path);
+  const int r = answer("open");
+  if (r < 0) return r;
+  const int fd = next_fd_++;
+  open_fds.insert(fd);
+  return fd;
+}
+
+int FakeSysCalls::close(int fd) {
+  calls.push_back("close " + std::to_string(fd));
+  open_fds.erase(fd);
+  return answer("close");
+}
+
+int FakeSysCalls::ioctl(int fd, unsigned long request, void* arg) {
+  std::string name;
+  std::string detail;
+  if (request == PPEXCL) {
+    name = "PPEXCL";
+  } else if (request == PPCLAIM) {
+    name = "PPCLAIM";
+  } else if (request == PPRELEASE) {
+    name = "PPRELEASE";
+  } else if (request == PPDATADIR) {
+    name = "PPDATADIR";
+    detail = " " + std::to_string(*static_cast<int*>(arg));
+  } else if (request == PPWDATA) {
+    name = "PPWDATA";
+    detail = " " + hex(*static_cast<unsigned char*>(arg), "%02X");
+  } else if (request == PPRSTATUS) {
+    name = "PPRSTATUS";
+  } else {
+    name = "ioctl-" + hex(static_cast<unsigned>(request), "%X");
+  }
+  calls.push_back("ioctl " + std::to_string(fd) + " " + name + detail);
+  if (!open_fds.count(fd)) return -9;  // EBADF
+  const int r = answer(name);
+  if (r == 0 && request == PPRSTATUS) *static_cast<unsigned char*>(arg) = status;
+  return r;
+}
+
+int FakeSysCalls::ioperm(unsigned long from, unsigned long count, bool on) {
+  calls.push_back("ioperm " + hex(static_cast<unsigned>(from), "0x%X") + " " +
+                  std::to_string(count) + (on ? " on" : " off"));
+  return answer("ioperm");
+}
+
+void FakeSysCalls::outb(std::uint8_t value, std::uint16_t port) {
+  calls.push_back("outb " + hex(value, "%02X") + " " + hex(port, "0x%X"));
+}
+
+std::uint8_t FakeSysCalls::inb(std::uint16_t port) {
+  calls.push_back("inb " + hex(port, "0x%X"));
+  return status;
+}
+
+}  // namespace ddsvfo

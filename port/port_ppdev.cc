@@ -1,0 +1,153 @@
+#include "port/port_ppdev.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "port/port_messages.h"
+
+namespace ddsvfo {
+
+namespace {
+
+// The N of "parportN", or -1 for any other name ("default").
+int parport_number(const std::string& name) {
+  const std::string prefix = "parport";
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+  int number = 0;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || number > 9999) return -1;
+    number = number * 10 + (name[i] - '0');
+  }
+  return number;
+}
+
+// The first decimal number of a base-addr file, or -1.
+long read_base_address(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string text;
+  if (!in || !std::getline(in, text, '\t')) return -1;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || value < 0) return -1;
+  return value;
+}
+
+std::string with_fix(const std::string& device, int error) {
+  std::string fix;
+  switch (error) {
+    case ENOENT: fix = " (modprobe ppdev)"; break;
+    case EACCES:
+    case EPERM: fix = " (add yourself to group lp)"; break;
+    case ENXIO:
+    case ENODEV: fix = " (no port behind it: check the port is enabled)"; break;
+    case EBUSY: fix = " (busy with the lp driver: rmmod lp)"; break;
+    default: break;
+  }
+  return device + ": " + errno_text(error) + fix;
+}
+
+}  // namespace
+
+std::string find_parport_device(const std::string& proc_root, std::uint16_t base) {
+  const std::filesystem::path dir = std::filesystem::path(proc_root) / "sys/dev/parport";
+  std::error_code ec;
+  int best = -1;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const int number = parport_number(entry.path().filename().string());
+    if (number < 0) continue;
+    if (read_base_address(entry.path() / "base-addr") != long{base}) continue;
+    if (best < 0 || number < best) best = number;
+  }
+  if (best < 0) return "";
+  return "/dev/parport" + std::to_string(best);
+}
+
+PpdevPort::PpdevPort(SysCalls& sys, std::string proc_root, std::string device)
+    : sys_(sys), proc_root_(std::move(proc_root)), device_override_(std::move(device)) {}
+
+PpdevPort::~PpdevPort() { release(); }
+
+std::string PpdevPort::select_port(std::uint16_t base) {
+  std::string device = device_override_;
+  if (device.empty() && base != 0) device = find_parport_device(proc_root_, base);
+  if (!device.empty() && device == device_ && fd_ >= 0) {
+    base_ = base;
+    return "";
+  }
+  release();
+  base_ = base;
+  if (device.empty()) {
+    if (base == 0) return port_unavailable(base, "no address");
+    char reason[96];
+    std::snprintf(reason, sizeof reason,
+                  "no /dev/parport device at 0x%X (modprobe ppdev; check the port is enabled)",
+                  unsigned{base});
+    return port_unavailable(base, reason);
+  }
+  const std::string reason = claim(device);
+  if (!reason.empty()) return port_unavailable(base, reason);
+  return "";
+}
+
+std::string PpdevPort::claim(const std::string& device) {
+  int fd = sys_.open(device, O_RDWR);
+  if (fd < 0) return with_fix(device, -fd);
+
+  // Exclusive access keeps other drivers off the port while we own it, but
+  // the kernel refuses it (ENXIO) while lp is registered on the port; then
+  // share the port, which needs a fresh open.
+  const bool exclusive = sys_.ioctl(fd, PPEXCL, nullptr) == 0;
+  int r = sys_.ioctl(fd, PPCLAIM, nullptr);
+  if (r == -ENXIO && exclusive) {
+    sys_.close(fd);
+    fd = sys_.open(device, O_RDWR);
+    if (fd < 0) return with_fix(device, -fd);
+    r = sys_.ioctl(fd, PPCLAIM, nullptr);
+  }
+  if (r < 0) {
+    sys_.close(fd);
+    return with_fix(device, -r);
+  }
+
+  int direction = 0;  // data lines driven by the port
+  r = sys_.ioctl(fd, PPDATADIR, &direction);
+  if (r < 0) {
+    sys_.ioctl(fd, PPRELEASE, nullptr);
+    sys_.close(fd);
+    return with_fix(device, -r);
+  }
+  fd_ = fd;
+  device_ = device;
+  return "";
+}
+
+void PpdevPort::release() {
+  if (fd_ < 0) return;
+  sys_.ioctl(fd_, PPRELEASE, nullptr);
+  sys_.close(fd_);
+  fd_ = -1;
+  device_.clear();
+}
+
+void PpdevPort::out_byte(std::uint16_t address, std::uint8_t value) {
+  if (fd_ < 0 || address != base_) return;
+  sys_.ioctl(fd_, PPWDATA, &value);
+}
+
+std::uint8_t PpdevPort::in_byte(std::uint16_t address) {
+  if (fd_ < 0 || address != static_cast<std::uint16_t>(base_ + 1)) return 0xFF;
+  unsigned char status = 0xFF;
+  if (sys_.ioctl(fd_, PPRSTATUS, &status) < 0) return 0xFF;
+  return status;
+}
+
+}  // namespace ddsvfo

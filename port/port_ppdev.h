@@ -1,0 +1,56 @@
+// The printer port through the kernel's ppdev driver (/dev/parportN), the
+// default method: members of group lp may use it without root. The device
+// for a port is found by its base address in the proc tree:
+//   <proc>/sys/dev/parport/parportN/base-addr   "888\t1912\n" (decimal base,
+//   then the ECR base or 0); the entry "default" is not a port.
+// A claimed port is released and closed when another one is selected and
+// when the backend goes.
+#ifndef DDSVFO_PORT_PORT_PPDEV_H_
+#define DDSVFO_PORT_PORT_PPDEV_H_
+
+#include <cstdint>
+#include <string>
+
+#include "port/port_io.h"
+#include "port/sys_calls.h"
+
+namespace ddsvfo {
+
+// The /dev/parportN whose base address (first number of its base-addr file
+// under `proc_root`) is `base`; "" when there is none. The lowest N wins.
+std::string find_parport_device(const std::string& proc_root, std::uint16_t base);
+
+class PpdevPort : public PortBackend {
+ public:
+  // `proc_root` stands for /proc. A non-empty `device` is used for every
+  // port whatever its address (cards at other addresses).
+  PpdevPort(SysCalls& sys, std::string proc_root, std::string device);
+  ~PpdevPort() override;
+  PpdevPort(const PpdevPort&) = delete;
+  PpdevPort& operator=(const PpdevPort&) = delete;
+
+  // Opens and claims the port's device (exclusively where the kernel
+  // allows), data lines as outputs. Keeps an open device that is asked for
+  // again; releases and closes the previous one otherwise.
+  std::string select_port(std::uint16_t base) override;
+  // PPWDATA at the selected base; dropped when no device is claimed.
+  void out_byte(std::uint16_t address, std::uint8_t value) override;
+  // PPRSTATUS at base + 1; 0xFF when no device is claimed or the read fails.
+  std::uint8_t in_byte(std::uint16_t address) override;
+
+ private:
+  void release();
+  // Opens and claims `device`; "" on success, else the reason with its fix.
+  std::string claim(const std::string& device);
+
+  SysCalls& sys_;
+  std::string proc_root_;
+  std::string device_override_;
+  std::string device_;  // the claimed device, "" when none
+  int fd_ = -1;
+  std::uint16_t base_ = 0;
+};
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_PORT_PORT_PPDEV_H_

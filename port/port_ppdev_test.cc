@@ -1,0 +1,152 @@
+#include "port/port_ppdev.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "port/fake_sys_calls.h"
+#include "testing/test_files.h"
+
+namespace ddsvfo {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// A proc tree as the parport driver lays it out: two on-board ports, a PCIe
+// card at 0xD010 and the "default" entry.
+class PpdevTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    proc = make_temp_dir();
+    const std::string dir = proc + "/sys/dev/parport/";
+    write_text_file(dir + "parport0/base-addr", "888\t1912\n");
+    write_text_file(dir + "parport1/base-addr", "632\t0\n");
+    write_text_file(dir + "parport2/base-addr", "53264\t53256\n");
+    write_text_file(dir + "default/timeslice", "200\n");
+    write_text_file(dir + "default/spintime", "500\n");
+  }
+
+  std::string proc;
+  FakeSysCalls sys;
+};
+
+TEST_F(PpdevTest, FindsTheDeviceWhoseBaseAddressMatches) {
+  struct Case {
+    std::uint16_t base;
+    const char* device;
+  } const kCases[] = {
+      {0x378, "/dev/parport0"}, {0x278, "/dev/parport1"}, {0xD010, "/dev/parport2"},
+      {0x3BC, ""},              {0x7BC, ""},              {0, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.base);
+    EXPECT_EQ(find_parport_device(proc, c.base), c.device);
+  }
+  EXPECT_EQ(find_parport_device(proc + "/nowhere", 0x378), "");
+}
+
+TEST_F(PpdevTest, ClaimsExclusivelyDrivesTheDataLinesThenWritesAndReads) {
+  PpdevPort port(sys, proc, "");
+  EXPECT_EQ(port.select_port(0x378), "");
+  sys.status = 0x30;
+  port.out_byte(0x378, 0xF9);
+  port.out_byte(0x37A, 0x00);  // the control register is never written
+  EXPECT_EQ(port.in_byte(0x379), 0x30);
+  EXPECT_EQ(port.in_byte(0x378), 0xFF);  // only the status register is read
+  EXPECT_EQ(sys.calls, (Calls{"open /dev/parport0", "ioctl 3 PPEXCL", "ioctl 3 PPCLAIM",
+                              "ioctl 3 PPDATADIR 0", "ioctl 3 PPWDATA F9", "ioctl 3 PPRSTATUS"}));
+}
+
+TEST_F(PpdevTest, ExclusiveAccessRefusedReopensAndSharesThePort) {
+  sys.answers["PPCLAIM"] = {-ENXIO};
+  PpdevPort port(sys, proc, "");
+  EXPECT_EQ(port.select_port(0x378), "");
+  port.out_byte(0x378, 0x06);
+  EXPECT_EQ(sys.calls, (Calls{"open /dev/parport0", "ioctl 3 PPEXCL", "ioctl 3 PPCLAIM", "close 3",
+                              "open /dev/parport0", "ioctl 4 PPCLAIM", "ioctl 4 PPDATADIR 0",
+                              "ioctl 4 PPWDATA 06"}));
+}
+
+TEST_F(PpdevTest, FailuresNameThePortTheReasonAndTheFix) {
+  struct Case {
+    const char* operation;
+    std::vector<int> answers;
+    std::uint16_t base;
+    const char* message;
+  } const kCases[] = {
+      {"open", {-EACCES}, 0x378,
+       "Printer port 2 (0x378) not available: /dev/parport0: Permission denied (add yourself to "
+       "group lp)"},
+      {"open", {-ENOENT}, 0x378,
+       "Printer port 2 (0x378) not available: /dev/parport0: No such file or directory (modprobe "
+       "ppdev)"},
+      {"PPCLAIM", {-ENXIO, -ENXIO}, 0x278,
+       "Printer port 1 (0x278) not available: /dev/parport1: No such device or address (no port "
+       "behind it: check the port is enabled)"},
+      {"PPCLAIM", {-EBUSY}, 0x378,
+       "Printer port 2 (0x378) not available: /dev/parport0: Device or resource busy (busy with "
+       "the lp driver: rmmod lp)"},
+      {"PPDATADIR", {-EIO}, 0x378,
+       "Printer port 2 (0x378) not available: /dev/parport0: Input/output error"},
+      {"open", {}, 0x3BC,
+       "Printer port 3 (0x3BC) not available: no /dev/parport device at 0x3BC (modprobe ppdev; "
+       "check the port is enabled)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    FakeSysCalls fake;
+    fake.answers[c.operation] = {c.answers.begin(), c.answers.end()};
+    fake.status = 0x00;
+    PpdevPort port(fake, proc, "");
+    EXPECT_EQ(port.select_port(c.base), c.message);
+    EXPECT_TRUE(fake.open_fds.empty());
+    const std::size_t calls = fake.calls.size();
+    port.out_byte(c.base, 0xF9);  // no port: writes dropped, reads high
+    EXPECT_EQ(port.in_byte(static_cast<std::uint16_t>(c.base + 1)), 0xFF);
+    EXPECT_EQ(fake.calls.size(), calls);
+  }
+}
+
+TEST_F(PpdevTest, ReleasesAndClosesBeforeClaimingAnotherPort) {
+  PpdevPort port(sys, proc, "");
+  ASSERT_EQ(port.select_port(0x378), "");
+  ASSERT_EQ(port.select_port(0x378), "");  // re-initialised on the same port: kept
+  sys.calls.clear();
+  ASSERT_EQ(port.select_port(0x278), "");
+  EXPECT_EQ(sys.calls, (Calls{"ioctl 3 PPRELEASE", "close 3", "open /dev/parport1",
+                              "ioctl 4 PPEXCL", "ioctl 4 PPCLAIM", "ioctl 4 PPDATADIR 0"}));
+  sys.calls.clear();
+  EXPECT_NE(port.select_port(0x3BC), "");
+  EXPECT_EQ(sys.calls, (Calls{"ioctl 4 PPRELEASE", "close 4"}));
+}
+
+TEST_F(PpdevTest, ReleasesAndClosesWhenItGoes) {
+  {
+    PpdevPort port(sys, proc, "");
+    ASSERT_EQ(port.select_port(0x378), "");
+    sys.calls.clear();
+  }
+  EXPECT_EQ(sys.calls, (Calls{"ioctl 3 PPRELEASE", "close 3"}));
+  EXPECT_TRUE(sys.open_fds.empty());
+}
+
+TEST_F(PpdevTest, NamedDeviceServesEveryPortNumber) {
+  PpdevPort port(sys, proc, "/dev/parport7");
+  EXPECT_EQ(port.select_port(0x3BC), "");  // no such base in the tree
+  port.out_byte(0x3BC, 0x5A);
+  EXPECT_EQ(port.select_port(0x278), "");  // same device, not claimed again
+  port.out_byte(0x278, 0xA5);
+  EXPECT_EQ(sys.calls, (Calls{"open /dev/parport7", "ioctl 3 PPEXCL", "ioctl 3 PPCLAIM",
+                              "ioctl 3 PPDATADIR 0", "ioctl 3 PPWDATA 5A", "ioctl 3 PPWDATA A5"}));
+}
+
+TEST_F(PpdevTest, PortWithoutAddressOpensNothing) {
+  PpdevPort port(sys, proc, "");
+  EXPECT_NE(port.select_port(0), "");
+  EXPECT_TRUE(sys.calls.empty());
+}
+
+}  // namespace
+}  // namespace ddsvfo

@@ -1,0 +1,38 @@
+// The PC's three printer ports: the number the operator chooses (1..3), the
+// I/O address of its data register (the status register is the next one),
+// and how the screen names the address. Written once here; the DDS link,
+// the backends and the main screen all read this table.
+#ifndef DDSVFO_PORT_PRINTER_PORTS_H_
+#define DDSVFO_PORT_PRINTER_PORTS_H_
+
+#include <cstdint>
+
+namespace ddsvfo {
+
+struct PrinterPort {
+  int number;             // as stored in the settings, 1..3
+  std::uint16_t address;  // data register; status at address + 1
+  const char* hex;        // the address as the screen shows it
+};
+
+inline constexpr PrinterPort kPrinterPorts[3] = {
+    {1, 0x278, "0x278"},
+    {2, 0x378, "0x378"},
+    {3, 0x3BC, "0x3BC"},
+};
+
+// The table row of printer port `number`, or null for a number outside 1..3.
+constexpr const PrinterPort* printer_port(int number) {
+  return number >= 1 && number <= 3 ? &kPrinterPorts[number - 1] : nullptr;
+}
+
+// The data-register address of printer port `number`, or 0 for a number
+// outside 1..3.
+constexpr std::uint16_t printer_port_address(int number) {
+  const PrinterPort* port = printer_port(number);
+  return port ? port->address : 0;
+}
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_PORT_PRINTER_PORTS_H_

@@ -1,0 +1,36 @@
+// A port backend for tests: records every data-register write and every
+// port selection, and answers status reads from a value the test sets.
+#ifndef DDSVFO_PORT_RECORDING_PORT_H_
+#define DDSVFO_PORT_RECORDING_PORT_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "port/port_io.h"
+
+namespace ddsvfo {
+
+class RecordingPort : public PortBackend {
+ public:
+  std::vector<std::uint8_t> data;       // bytes written to the selected data register, in order
+  std::vector<std::uint16_t> selected;  // every select_port base, in order
+  std::uint8_t status = 0xFF;           // what a read of the status register returns
+  int status_reads = 0;
+  int flushes = 0;
+  std::string problem;                  // what select_port answers
+  std::function<void()> on_status_read; // called before each status read, may change `status`
+
+  std::string select_port(std::uint16_t base) override;
+  void out_byte(std::uint16_t address, std::uint8_t value) override;
+  std::uint8_t in_byte(std::uint16_t address) override;
+  void flush() override { ++flushes; }
+
+ private:
+  std::uint16_t base_ = 0;
+};
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_PORT_RECORDING_PORT_H_
