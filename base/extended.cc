@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "base/coding.h"
+
 namespace ddsvfo {
 
 namespace {
@@ -19,16 +21,12 @@ static_assert(sizeof(LongDoubleRep) == sizeof(long double));
 }  // namespace
 
 ExtendedBits read_extended_bits(const std::uint8_t* bytes) {
-  ExtendedBits bits{0, 0};
-  for (int i = 7; i >= 0; --i) bits.significand = (bits.significand << 8) | bytes[i];
-  bits.sign_exponent = static_cast<std::uint16_t>(bytes[8] | (bytes[9] << 8));
-  return bits;
+  return {DecodeFixed64(bytes), DecodeFixed16(bytes + 8)};
 }
 
 void write_extended_bits(ExtendedBits bits, std::uint8_t* bytes) {
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(bits.significand >> (8 * i));
-  bytes[8] = static_cast<std::uint8_t>(bits.sign_exponent);
-  bytes[9] = static_cast<std::uint8_t>(bits.sign_exponent >> 8);
+  EncodeFixed64(bytes, bits.significand);
+  EncodeFixed16(bytes + 8, bits.sign_exponent);
 }
 
 long double extended_from_bits(ExtendedBits bits) {

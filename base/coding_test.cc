@@ -1,0 +1,50 @@
+#include "base/coding.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "base/hex.h"
+
+namespace ddsvfo {
+namespace {
+
+TEST(Coding, EncodingOutputIsLittleEndian) {
+  std::array<std::uint8_t, 8> buffer{};
+  EncodeFixed16(buffer.data(), 0x03E8);
+  EXPECT_EQ(buffer[0], 0xE8);
+  EXPECT_EQ(buffer[1], 0x03);
+  EncodeFixed32(buffer.data(), 0x04030201u);
+  EXPECT_EQ(buffer, (std::array<std::uint8_t, 8>{1, 2, 3, 4, 0, 0, 0, 0}));
+  EncodeFixed64(buffer.data(), 0x8000000000000000u);
+  EXPECT_EQ(buffer, (std::array<std::uint8_t, 8>{0, 0, 0, 0, 0, 0, 0, 0x80}));
+}
+
+TEST(Coding, DecodesWhatItEncodes) {
+  const std::uint64_t kValues[] = {0, 1, 0xFF, 0x1234, 0x80000000u, 0xFFFFFFFFu,
+                                   0x0123456789ABCDEFu, ~std::uint64_t{0}};
+  std::array<std::uint8_t, 8> buffer{};
+  for (std::uint64_t v : kValues) {
+    EncodeFixed16(buffer.data(), static_cast<std::uint16_t>(v));
+    EXPECT_EQ(DecodeFixed16(buffer.data()), static_cast<std::uint16_t>(v));
+    EncodeFixed32(buffer.data(), static_cast<std::uint32_t>(v));
+    EXPECT_EQ(DecodeFixed32(buffer.data()), static_cast<std::uint32_t>(v));
+    EncodeFixed64(buffer.data(), v);
+    EXPECT_EQ(DecodeFixed64(buffer.data()), v);
+  }
+}
+
+TEST(Hex, UpperCaseDigitsPaddedToTheWidth) {
+  EXPECT_EQ(format_hex(0x0A, 2), "0A");
+  EXPECT_EQ(format_hex(0xFF, 2), "FF");
+  EXPECT_EQ(format_hex(0x3BC), "3BC");
+  EXPECT_EQ(format_hex(0), "0");
+  EXPECT_EQ(format_hex(0xFFFFFFFFu), "FFFFFFFF");
+  EXPECT_EQ(hex_digit_value('f'), 15);
+  EXPECT_EQ(hex_digit_value('A'), 10);
+  EXPECT_EQ(hex_digit_value('9'), 9);
+  EXPECT_EQ(hex_digit_value('g'), -1);
+}
+
+}  // namespace
+}  // namespace ddsvfo
