@@ -1,23 +1,34 @@
 # The two set-up commands of the README, and a few more for developers.
-#   make run    install what is missing, build, start build/ddsvfo here
-#   make test   install what is missing, build, run every test
-#   make bench  build and run the benchmarks
-#   make asan   the tests again under AddressSanitizer and UBSan
-#   make fuzz   the libFuzzer targets, FUZZ_SECONDS each (default 60)
+#   make run      install what running needs, build build/ddsvfo, start it here
+#   make test     install what the tests need, build, run every test
+#   make bench    build and run the benchmarks
+#   make asan     the tests again under AddressSanitizer and UBSan
+#   make fuzz     the libFuzzer targets, FUZZ_SECONDS each (default 60)
+
+MAKEFLAGS += --no-print-directory
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: run test bench asan fuzz deps build clean
+.PHONY: run test bench asan fuzz deps deps-run build build-run clean
+
+# What the program needs to build, and everything the tests need besides.
+deps-run:
+	@scripts/install-deps run
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+
+# The program alone: no test library needed (DDSVFO_TESTS=AUTO).
+build-run: deps-run
+	@cmake --preset default -DDDSVFO_TESTS=AUTO >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target ddsvfo
 
 build: deps
-	@cmake --preset default >/dev/null
+	@cmake --preset default -DDDSVFO_TESTS=ON >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
-run: build
+run: build-run
 	./build/ddsvfo $(ARGS)
 
 test: build
@@ -38,4 +49,4 @@ fuzz: deps
 	@scripts/run-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-run
