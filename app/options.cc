@@ -69,9 +69,11 @@ std::string usage_text() {
          "                      root), or sim (no hardware)\n"
          "  --device=DEVICE     use this /dev/parportN whatever the port number\n"
          "  --status-file=FILE  with sim: the status byte (e.g. 0x30) is read from FILE\n"
+         "                      (bit 5 is pin 12, bit 4 is pin 13)\n"
          "  --trace=FILE        append every byte written to the data register to FILE\n"
          "  --help              show this text and exit\n"
-         "  --version           show the version and exit\n";
+         "  --version           show the version and exit\n"
+         "\nSee ddsvfo(1) for the keys, the wiring and the settings file.\n";
 }
 
 }  // namespace ddsvfo
