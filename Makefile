@@ -4,13 +4,16 @@
 #   make bench    build and run the benchmarks
 #   make asan     the tests again under AddressSanitizer and UBSan
 #   make fuzz     the libFuzzer targets, FUZZ_SECONDS each (default 60)
+#   make install  the program, its manual page and README under PREFIX
+#   make deb      a Debian package in build/package/ (CPack)
 
 MAKEFLAGS += --no-print-directory
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: run test bench asan fuzz deps deps-run build build-run clean
+.PHONY: run test bench asan fuzz install deb deps deps-run build build-run clean
 
 # What the program needs to build, and everything the tests need besides.
 deps-run:
@@ -47,6 +50,13 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	@scripts/run-fuzz $(FUZZ_SECONDS)
+
+install: build-run
+	@cmake --build --preset default -j $(JOBS) --target docs
+	cmake --install build --prefix "$(PREFIX)"
+
+deb: build
+	cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-asan build-fuzz build-run
