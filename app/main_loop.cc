@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/scan_codes.h"
 #include "core/settings.h"
 #include "core/tuning.h"
 #include "dds/dds.h"
@@ -17,15 +18,6 @@ namespace {
 
 constexpr std::uint8_t kEsc = 27;
 
-// PC scan codes of the extended keys the loop knows.
-enum ScanCode : std::uint8_t {
-  kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E,
-  kF5 = 0x3F, kF6 = 0x40, kF7 = 0x41, kF8 = 0x42,
-  kF10 = 0x44,
-  kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
-  kEnd = 0x4F, kDown = 0x50, kPageDown = 0x51, kInsert = 0x52, kDelete = 0x53,
-};
-
 // Tuning steps wrap around in 32 bits, as on the original machine; the next
 // clamp turns a wrapped, negative frequency into 0.
 void step_frequency(std::int32_t hertz) {
@@ -33,13 +25,14 @@ void step_frequency(std::int32_t hertz) {
   f = static_cast<std::int32_t>(static_cast<std::uint32_t>(f) + static_cast<std::uint32_t>(hertz));
 }
 
-void handle_extended_key(std::uint8_t scan_code) {
-  switch (scan_code) {
+void handle_extended_key(std::uint8_t code) {
+  using namespace scan_code;
+  switch (code) {
     case kF1: case kF2: case kF3: case kF4:
-      prompt_multiplier(scan_code - kF1);
+      prompt_multiplier(code - kF1);
       break;
     case kF5: case kF6: case kF7: case kF8:
-      prompt_offset(scan_code - kF5);
+      prompt_offset(code - kF5);
       break;
     case kF10: show_help(); break;
     case kHome: step_frequency(1000); break;
@@ -70,10 +63,11 @@ bool handle_plain_key(char key) {
     case 'F': prompt_dds_clock(); break;
     case 'I': prompt_inversion_mask(); break;
     case 'S': prompt_slowdown(); break;
-    case 'P':
-      settings.port_number = settings.port_number >= 3 ? 1 : settings.port_number + 1;
-      dds_initialise();
+    case 'P': {
+      const int next = settings.port_number >= 3 ? 1 : settings.port_number + 1;
+      dds_change_setting(&VfoSettings::port_number, static_cast<std::uint8_t>(next));
       break;
+    }
     case 'V': settings.external_select = !settings.external_select; break;
     default: break;
   }

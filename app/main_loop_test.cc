@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/curses_translate.h"
 #include "console/memory_console.h"
+#include "console/scan_codes.h"
 #include "core/settings.h"
 #include "core/tuning.h"
 #include "dds/dds.h"
@@ -19,10 +19,7 @@ namespace {
 constexpr std::uint8_t kEsc = 27;
 constexpr int kWritesPerLoad = 250;
 
-enum Scan : std::uint8_t {
-  kF9 = 0x43, kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
-  kEnd = 0x4F, kDown = 0x50, kPageDown = 0x51, kInsert = 0x52, kDelete = 0x53,
-};
+using namespace scan_code;
 
 // Drives main_loop with scripted keys over the in-memory console and the
 // recording port, from the default settings with the DDS initialised.
@@ -118,8 +115,9 @@ TEST_F(MainLoop, VfoSelection) {
 TEST_F(MainLoop, ScanCodesNeverMatchPlainKeys) {
   // F7's scan code is 0x41, the code of 'A': it opens VFO C's offset prompt,
   // answered here with an empty line, and selects nothing.
+  static_assert(kF7 == 'A');
   settings.selected_vfo = 2;
-  console_.push_extended(0x41);
+  console_.push_extended(kF7);
   console_.push_char(13);
   run();
   EXPECT_EQ(settings.selected_vfo, 2);
@@ -147,7 +145,7 @@ TEST_F(MainLoop, VTogglesTheSelectionMode) {
 TEST_F(MainLoop, EveryKeyButEscCausesOnePassAndOneLoad) {
   console_.push_extended(kF9);
   console_.push_char(0);     // a lone 0 with nothing after it
-  console_.push_extended(kUnmappedScanCode);  // Alt+A, as the terminal delivers it
+  console_.push_extended(kUnmapped);  // Alt+A, as the terminal delivers it
   console_.push_char('x');
   console_.push_char('a');   // VFO A again: no change, still a pass
   run();

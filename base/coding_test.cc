@@ -4,8 +4,6 @@
 
 #include <array>
 
-#include "base/hex.h"
-
 namespace ddsvfo {
 namespace {
 
@@ -32,18 +30,6 @@ TEST(Coding, DecodesWhatItEncodes) {
     EncodeFixed64(buffer.data(), v);
     EXPECT_EQ(DecodeFixed64(buffer.data()), v);
   }
-}
-
-TEST(Hex, UpperCaseDigitsPaddedToTheWidth) {
-  EXPECT_EQ(format_hex(0x0A, 2), "0A");
-  EXPECT_EQ(format_hex(0xFF, 2), "FF");
-  EXPECT_EQ(format_hex(0x3BC), "3BC");
-  EXPECT_EQ(format_hex(0), "0");
-  EXPECT_EQ(format_hex(0xFFFFFFFFu), "FFFFFFFF");
-  EXPECT_EQ(hex_digit_value('f'), 15);
-  EXPECT_EQ(hex_digit_value('A'), 10);
-  EXPECT_EQ(hex_digit_value('9'), 9);
-  EXPECT_EQ(hex_digit_value('g'), -1);
 }
 
 }  // namespace

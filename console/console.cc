@@ -109,9 +109,7 @@ void console_exit(const char* farewell, int status) {
 void console_end(int status) {
   std::string farewell;
   for (int row = 1; row < g_screen.cursor_row(); ++row) {
-    std::string line = g_screen.row_text(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    farewell += line + "\n";
+    farewell += g_screen.trimmed_row_text(row) + "\n";
   }
   console_exit(farewell.c_str(), status);
 }

@@ -7,7 +7,7 @@ namespace {
 constexpr int kEsc = 27;
 
 PcKey scan(std::uint8_t code, bool shift = false) { return PcKey{true, code, shift}; }
-PcKey unmapped() { return scan(kUnmappedScanCode); }
+PcKey unmapped() { return scan(scan_code::kUnmapped); }
 
 // An escape sequence's parameter and intermediate bytes are 0x20..0x3F; its
 // final byte is 0x40..0x7E.
@@ -30,8 +30,9 @@ PcKey after_escape(const std::function<int()>& next_now) {
 
 PcKey translate_key(int key, const std::function<int()>& next_now) {
   namespace k = curses_key;
+  namespace s = scan_code;
   if (key >= k::kF0 + 1 && key <= k::kF0 + 10) {
-    return scan(static_cast<std::uint8_t>(0x3B + key - k::kF0 - 1));
+    return scan(static_cast<std::uint8_t>(s::kF1 + key - k::kF0 - 1));
   }
   switch (key) {
     case kEsc: return after_escape(next_now);
@@ -39,28 +40,28 @@ PcKey translate_key(int key, const std::function<int()>& next_now) {
     case 127:
     case k::kBackspace: return PcKey{false, 8, false};
     case k::kEnter: return PcKey{false, 13, false};
-    case k::kHome: return scan(0x47);
-    case k::kUp: return scan(0x48);
-    case k::kPageUp: return scan(0x49);
-    case k::kLeft: return scan(0x4B);
-    case k::kRight: return scan(0x4D);
-    case k::kEnd: return scan(0x4F);
-    case k::kDown: return scan(0x50);
-    case k::kPageDown: return scan(0x51);
-    case k::kInsert: return scan(0x52);
-    case k::kDelete: return scan(0x53);
+    case k::kHome: return scan(s::kHome);
+    case k::kUp: return scan(s::kUp);
+    case k::kPageUp: return scan(s::kPageUp);
+    case k::kLeft: return scan(s::kLeft);
+    case k::kRight: return scan(s::kRight);
+    case k::kEnd: return scan(s::kEnd);
+    case k::kDown: return scan(s::kDown);
+    case k::kPageDown: return scan(s::kPageDown);
+    case k::kInsert: return scan(s::kInsert);
+    case k::kDelete: return scan(s::kDelete);
     // A PC gives the same scan code with Shift held; only the main loop's
     // Left and Right care about the Shift state.
-    case k::kShiftHome: return scan(0x47, true);
-    case k::kShiftUp: return scan(0x48, true);
-    case k::kShiftPageUp: return scan(0x49, true);
-    case k::kShiftLeft: return scan(0x4B, true);
-    case k::kShiftRight: return scan(0x4D, true);
-    case k::kShiftEnd: return scan(0x4F, true);
-    case k::kShiftDown: return scan(0x50, true);
-    case k::kShiftPageDown: return scan(0x51, true);
-    case k::kShiftInsert: return scan(0x52, true);
-    case k::kShiftDelete: return scan(0x53, true);
+    case k::kShiftHome: return scan(s::kHome, true);
+    case k::kShiftUp: return scan(s::kUp, true);
+    case k::kShiftPageUp: return scan(s::kPageUp, true);
+    case k::kShiftLeft: return scan(s::kLeft, true);
+    case k::kShiftRight: return scan(s::kRight, true);
+    case k::kShiftEnd: return scan(s::kEnd, true);
+    case k::kShiftDown: return scan(s::kDown, true);
+    case k::kShiftPageDown: return scan(s::kPageDown, true);
+    case k::kShiftInsert: return scan(s::kInsert, true);
+    case k::kShiftDelete: return scan(s::kDelete, true);
     default: break;
   }
   if (key > 0 && key <= 255) return PcKey{false, static_cast<std::uint8_t>(key), false};

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "console/scan_codes.h"
+
 namespace ddsvfo {
 
 // The key numbers of curses (the same in every ncurses since the 1990s).
@@ -39,14 +41,9 @@ inline constexpr int kShiftRight = 0622;
 inline constexpr int kResize = 0632;
 }  // namespace curses_key
 
-// The scan code given for every key that has no PC counterpart here (F11,
-// F12, Shift+F1, Ctrl+Right, Alt combinations, unknown escape sequences): 0
-// then this code. It is no scan code of the main screen's keys (F1..F10
-// 0x3B..0x44, the cursor block 0x47..0x53), so such keys change nothing.
-inline constexpr std::uint8_t kUnmappedScanCode = 0xFF;
-
 // One key in PC form: `code` alone, or, when `extended`, 0 then `code` as
-// the scan code. `shift` is the Shift state that goes with it.
+// the scan code (console/scan_codes.h; scan_code::kUnmapped for a key with
+// no PC counterpart). `shift` is the Shift state that goes with it.
 struct PcKey {
   bool extended = false;
   std::uint8_t code = 0;

@@ -9,10 +9,11 @@ namespace ddsvfo {
 namespace {
 
 namespace k = curses_key;
+namespace s = scan_code;
 
 constexpr PcKey plain(std::uint8_t code) { return PcKey{false, code, false}; }
 constexpr PcKey scan(std::uint8_t code, bool shift = false) { return PcKey{true, code, shift}; }
-constexpr PcKey kUnmapped = PcKey{true, kUnmappedScanCode, false};
+constexpr PcKey kUnmapped = PcKey{true, s::kUnmapped, false};
 
 TEST(TranslateKey, GivesPcCodesForTheTerminalsKeys) {
   struct Case {
@@ -20,23 +21,23 @@ TEST(TranslateKey, GivesPcCodesForTheTerminalsKeys) {
     int key;
     PcKey expected;
   } kCases[] = {
-      {"F1", k::kF0 + 1, scan(0x3B)},       {"F8", k::kF0 + 8, scan(0x42)},
-      {"F9", k::kF0 + 9, scan(0x43)},       {"F10", k::kF0 + 10, scan(0x44)},
-      {"Home", k::kHome, scan(0x47)},       {"Up", k::kUp, scan(0x48)},
-      {"PgUp", k::kPageUp, scan(0x49)},     {"Left", k::kLeft, scan(0x4B)},
-      {"Right", k::kRight, scan(0x4D)},     {"End", k::kEnd, scan(0x4F)},
-      {"Down", k::kDown, scan(0x50)},       {"PgDn", k::kPageDown, scan(0x51)},
-      {"Insert", k::kInsert, scan(0x52)},   {"Delete", k::kDelete, scan(0x53)},
-      {"Shift+Left", k::kShiftLeft, scan(0x4B, true)},
-      {"Shift+Right", k::kShiftRight, scan(0x4D, true)},
-      {"Shift+Home", k::kShiftHome, scan(0x47, true)},
-      {"Shift+Up", k::kShiftUp, scan(0x48, true)},
-      {"Shift+PgUp", k::kShiftPageUp, scan(0x49, true)},
-      {"Shift+End", k::kShiftEnd, scan(0x4F, true)},
-      {"Shift+Down", k::kShiftDown, scan(0x50, true)},
-      {"Shift+PgDn", k::kShiftPageDown, scan(0x51, true)},
-      {"Shift+Insert", k::kShiftInsert, scan(0x52, true)},
-      {"Shift+Delete", k::kShiftDelete, scan(0x53, true)},
+      {"F1", k::kF0 + 1, scan(s::kF1)},           {"F8", k::kF0 + 8, scan(s::kF8)},
+      {"F9", k::kF0 + 9, scan(s::kF9)},           {"F10", k::kF0 + 10, scan(s::kF10)},
+      {"Home", k::kHome, scan(s::kHome)},         {"Up", k::kUp, scan(s::kUp)},
+      {"PgUp", k::kPageUp, scan(s::kPageUp)},     {"Left", k::kLeft, scan(s::kLeft)},
+      {"Right", k::kRight, scan(s::kRight)},      {"End", k::kEnd, scan(s::kEnd)},
+      {"Down", k::kDown, scan(s::kDown)},         {"PgDn", k::kPageDown, scan(s::kPageDown)},
+      {"Insert", k::kInsert, scan(s::kInsert)},   {"Delete", k::kDelete, scan(s::kDelete)},
+      {"Shift+Left", k::kShiftLeft, scan(s::kLeft, true)},
+      {"Shift+Right", k::kShiftRight, scan(s::kRight, true)},
+      {"Shift+Home", k::kShiftHome, scan(s::kHome, true)},
+      {"Shift+Up", k::kShiftUp, scan(s::kUp, true)},
+      {"Shift+PgUp", k::kShiftPageUp, scan(s::kPageUp, true)},
+      {"Shift+End", k::kShiftEnd, scan(s::kEnd, true)},
+      {"Shift+Down", k::kShiftDown, scan(s::kDown, true)},
+      {"Shift+PgDn", k::kShiftPageDown, scan(s::kPageDown, true)},
+      {"Shift+Insert", k::kShiftInsert, scan(s::kInsert, true)},
+      {"Shift+Delete", k::kShiftDelete, scan(s::kDelete, true)},
       {"F11", k::kF0 + 11, kUnmapped},      {"F12", k::kF0 + 12, kUnmapped},
       {"Shift+F1", k::kF0 + 13, kUnmapped}, {"a run-time key (Ctrl+Right)", 0x230, kUnmapped},
       {"Ctrl-@", 0, kUnmapped},

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/memory_console.h"
+#include "console/scan_codes.h"
 
 namespace ddsvfo {
 namespace {
@@ -79,8 +80,8 @@ TEST_F(LineEditor, HoldsAt126Characters) {
 
 TEST_F(LineEditor, IgnoresExtendedKeysWholeAndOtherControlCodes) {
   keys_.push_char('a');
-  keys_.push_extended(0x4B);  // Left: 'K' if the scan code were taken as a key
-  keys_.push_extended(0x3B);  // F1: ';'
+  keys_.push_extended(scan_code::kLeft);  // 'K' if the scan code were taken as a key
+  keys_.push_extended(scan_code::kF1);    // ';'
   keys_.push_char('\t');
   keys_.push_char('\a');
   keys_.push_char('b');

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/hex.h"
+
 namespace ddsvfo {
 
 namespace {
@@ -14,13 +16,6 @@ namespace {
 constexpr int kMaxExponent = 4998;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::size_t skip_spaces(std::string_view text) {
   std::size_t i = 0;
@@ -96,10 +91,10 @@ bool parse_integer(std::string_view text, std::int32_t& value) {
   std::uint32_t magnitude = 0;
   if (i < text.size() && text[i] == '$') {
     ++i;
-    if (i >= text.size() || hex_value(text[i]) < 0) return false;
+    if (i >= text.size() || hex_digit_value(text[i]) < 0) return false;
     // Only the low 32 bits are kept.
-    for (; i < text.size() && hex_value(text[i]) >= 0; ++i) {
-      magnitude = (magnitude << 4) | static_cast<std::uint32_t>(hex_value(text[i]));
+    for (; i < text.size() && hex_digit_value(text[i]) >= 0; ++i) {
+      magnitude = (magnitude << 4) | static_cast<std::uint32_t>(hex_digit_value(text[i]));
     }
   } else {
     if (i >= text.size() || !is_digit(text[i])) return false;

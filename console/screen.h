@@ -52,6 +52,8 @@ class Screen {
   const Cell& cell(int column, int row) const { return cells_[row - 1][column - 1]; }
   // The characters of one row, all 80 of them.
   std::string row_text(int row) const;
+  // The same without the blanks at its end.
+  std::string trimmed_row_text(int row) const;
   int cursor_column() const { return column_; }
   int cursor_row() const { return row_; }
   int foreground() const { return fg_; }

@@ -13,9 +13,9 @@ inline constexpr int kVfoCount = 4;  // VFOs A to D; the letter is 'A' + index
 
 struct VfoSettings {
   std::int32_t frequency[kVfoCount];   // Hz, as displayed
-  long double multiplier[kVfoCount];   // no unit; prompts keep 0.01..100
-  long double offset[kVfoCount];       // Hz; prompts keep -1e9..+1e9
-  long double dds_clock;               // Hz; prompts keep 1e6..5e8
+  long double multiplier[kVfoCount];   // no unit; prompts keep kMultiplierRange
+  long double offset[kVfoCount];       // Hz; prompts keep kOffsetRange
+  long double dds_clock;               // Hz; prompts keep kDdsClockRange
   std::uint16_t slowdown;              // busy-loop count after every port write
   std::uint8_t inversion_mask;         // XORed onto every data-register write
   std::uint8_t port_number;            // printer port 1, 2 or 3

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/settings.h"
+
 namespace ddsvfo {
 
 // True when the last frequency load went to FREQ1 and selected it. Starts
@@ -42,6 +44,16 @@ void dds_load_phase(std::uint16_t index, std::uint16_t value);
 // the port, then resets and configures the chip: latch 0, latch FSYNC|SCLK,
 // 0xF800, 0xB000, 0xC000, and phases 0, 1024, 2048, 3072. Loads no frequency.
 void dds_initialise();
+
+// Stores `value` in `field`, a setting the chip's set-up depends on (the DDS
+// clock, the port number, the inversion mask or the slow-down), and
+// initialises the DDS again at once, so that the derived values, the port
+// and the chip follow the change.
+template <typename T>
+void dds_change_setting(T VfoSettings::*field, T value) {
+  settings.*field = value;
+  dds_initialise();
+}
 
 // What the last dds_initialise learnt about reaching its port: "" when it
 // could, else one line for the operator.

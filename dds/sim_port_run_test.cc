@@ -15,6 +15,7 @@
 #include "port/port_backends.h"
 #include "port/port_io.h"
 #include "port/port_sim.h"
+#include "testing/scratch_directory.h"
 #include "testing/test_files.h"
 
 namespace ddsvfo {
@@ -23,7 +24,8 @@ namespace {
 using Words = std::vector<std::uint16_t>;
 
 TEST(SimPort, ExternalSelectorFollowsTheFile) {
-  const std::string file = make_temp_dir() + "/status";
+  const ScratchDirectory scratch;
+  const std::string file = scratch.file("status");
   SimPort port(file);
   port_io_attach(&port);
   const std::uint16_t saved_base = port_base;
@@ -51,6 +53,7 @@ class SimTraceRun : public ::testing::Test {
     freq1_active = false;
   }
   VfoSettings saved_;
+  ScratchDirectory scratch_;
 };
 
 // A run with --port=sim --trace: start-up, the first pass (VFO A at 0 Hz),
@@ -58,7 +61,7 @@ class SimTraceRun : public ::testing::Test {
 TEST_F(SimTraceRun, DecodesIntoStartUpAndTwoLoads) {
   PortOptions options;
   options.method = PortMethod::kSim;
-  options.trace_file = make_temp_dir() + "/t.txt";
+  options.trace_file = scratch_.file("t.txt");
   std::string error;
   auto port = make_port_backend(options, &error);
   ASSERT_NE(port, nullptr) << error;
@@ -68,17 +71,17 @@ TEST_F(SimTraceRun, DecodesIntoStartUpAndTwoLoads) {
   int bad_line = -1;
   dds_initialise();
   EXPECT_EQ(dds_port_problem(), "");
-  ASSERT_TRUE(read_trace_file(options.trace_file, &bytes, &bad_line)) << bad_line;
+  ASSERT_TRUE(parse_trace(read_text_file(options.trace_file), &bytes, &bad_line)) << bad_line;
   EXPECT_EQ(bytes.size(), 552u);  // on disk at the end of the initialisation
 
   dds_load_frequency(0);  // VFO A at 0 Hz
-  ASSERT_TRUE(read_trace_file(options.trace_file, &bytes, &bad_line)) << bad_line;
+  ASSERT_TRUE(parse_trace(read_text_file(options.trace_file), &bytes, &bad_line)) << bad_line;
   EXPECT_EQ(bytes.size(), 552u + 250u);
   dds_load_frequency(172);  // 1 Hz: 2^32 / 25e6 = 171.798..., rounded
   port_io_attach(nullptr);
   port.reset();
 
-  ASSERT_TRUE(read_trace_file(options.trace_file, &bytes, &bad_line)) << bad_line;
+  ASSERT_TRUE(parse_trace(read_text_file(options.trace_file), &bytes, &bad_line)) << bad_line;
   ChipModel chip;
   chip.feed_all(bytes, 0xFF);
   EXPECT_EQ(chip.words(), (Words{0xF800, 0xB000, 0xC000, 0x1800, 0x0800, 0x1900, 0x0904,

@@ -1,17 +1,13 @@
 #include "dds/trace_reader.h"
 
-#include <fstream>
-#include <iterator>
+#include "base/hex.h"
 
 namespace ddsvfo {
 
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The trace wrapper writes upper case only; anything else is not its line.
+int upper_hex_digit(char c) { return c >= 'a' && c <= 'f' ? -1 : hex_digit_value(c); }
 
 }  // namespace
 
@@ -24,8 +20,8 @@ bool parse_trace(const std::string& text, std::vector<std::uint8_t>* bytes, int*
       *bad_line = line;
       return false;
     }
-    const int hi = hex_digit(text[at]);
-    const int lo = hex_digit(text[at + 1]);
+    const int hi = upper_hex_digit(text[at]);
+    const int lo = upper_hex_digit(text[at + 1]);
     if (hi < 0 || lo < 0) {
       *bad_line = line;
       return false;
@@ -33,16 +29,6 @@ bool parse_trace(const std::string& text, std::vector<std::uint8_t>* bytes, int*
     bytes->push_back(static_cast<std::uint8_t>(hi << 4 | lo));
   }
   return true;
-}
-
-bool read_trace_file(const std::string& path, std::vector<std::uint8_t>* bytes, int* bad_line) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *bad_line = 0;
-    return false;
-  }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return parse_trace(text, bytes, bad_line);
 }
 
 }  // namespace ddsvfo

@@ -1,5 +1,6 @@
 // Reads back a port trace: one line per data-register write, two upper-case
-// hex digits each ("F9"), as the trace wrapper writes them.
+// hex digits each ("F9"), as the trace wrapper writes them. The tests read
+// the file with the shared test helpers and hand its text here.
 #ifndef DDSVFO_DDS_TRACE_READER_H_
 #define DDSVFO_DDS_TRACE_READER_H_
 
@@ -14,11 +15,6 @@ namespace ddsvfo {
 // in `bad_line`.
 [[nodiscard]] bool parse_trace(const std::string& text, std::vector<std::uint8_t>* bytes,
                                int* bad_line);
-
-// parse_trace over the content of the file at `path`; false also when the
-// file cannot be read (bad_line 0).
-[[nodiscard]] bool read_trace_file(const std::string& path, std::vector<std::uint8_t>* bytes,
-                                   int* bad_line);
 
 }  // namespace ddsvfo
 

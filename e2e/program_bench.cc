@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "core/settings.h"
-#include "core/settings_image.h"
 #include "e2e/terminal_session.h"
+#include "testing/scratch_directory.h"
+#include "testing/settings_testdata.h"
+#include "testing/test_files.h"
 
 namespace ddsvfo::e2e {
 namespace {
@@ -25,9 +27,7 @@ struct Running {
     VfoSettings s = default_settings();
     s.external_select = external;
     s.selected_vfo = 3;  // the sim port's pins read high: VFO D
-    const SettingsImage image = encode_settings(s);
-    std::ofstream(dir.file("SETTINGS.VFO"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), image.size());
+    put_file(dir.file("SETTINGS.VFO"), bytes_of(s));
     TerminalSession::Options options;
     options.directory = dir.path();
     options.args = {"--port=sim"};
@@ -35,7 +35,7 @@ struct Running {
     session->wait_for_text(kTitle);
     session->settle(300);
   }
-  TempDir dir;
+  ScratchDirectory dir;
   std::unique_ptr<TerminalSession> session;
 };
 

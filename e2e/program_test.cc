@@ -2,15 +2,16 @@
 // as a terminal sends them, the screen read back through a terminal emulator.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/settings.h"
-#include "core/settings_image.h"
 #include "dds/chip_model.h"
 #include "dds/trace_reader.h"
 #include "e2e/terminal_session.h"
+#include "testing/scratch_directory.h"
+#include "testing/settings_testdata.h"
+#include "testing/test_files.h"
 
 namespace ddsvfo::e2e {
 namespace {
@@ -18,11 +19,6 @@ namespace {
 constexpr int kBlue = 1, kCyan = 3, kRed = 4, kLightGrey = 7, kLightGreen = 10, kWhite = 15;
 
 const char kTitle[] = "AD9832/AD9835 VFO by Quorin (v1.1)";
-
-std::vector<unsigned char> default_file_bytes() {
-  const SettingsImage image = encode_settings(default_settings());
-  return {image.begin(), image.end()};
-}
 
 class Program : public testing::Test {
  protected:
@@ -36,11 +32,7 @@ class Program : public testing::Test {
   }
 
   // Writes the default settings file, so that the program starts without a pause.
-  void write_settings(const VfoSettings& s) {
-    const SettingsImage image = encode_settings(s);
-    std::ofstream out(dir_.file("SETTINGS.VFO"), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.data()), image.size());
-  }
+  void write_settings(const VfoSettings& s) { put_file(dir_.file("SETTINGS.VFO"), bytes_of(s)); }
 
   std::unique_ptr<TerminalSession> start_at_main_screen(std::vector<std::string> extra = {}) {
     write_settings(default_settings());
@@ -50,7 +42,7 @@ class Program : public testing::Test {
     return session;
   }
 
-  TempDir dir_;
+  ScratchDirectory dir_;
 };
 
 TEST_F(Program, FirstStartInAnEmptyDirectory) {
@@ -65,7 +57,7 @@ TEST_F(Program, FirstStartInAnEmptyDirectory) {
   EXPECT_EQ(session->foreground(1, 1), kWhite);
   EXPECT_EQ(session->background(40, 10), kBlue);
   EXPECT_GE(session->bells(), 1);
-  EXPECT_EQ(read_file_bytes(dir_.file("SETTINGS.VFO")), default_file_bytes());
+  EXPECT_EQ(file_bytes(dir_.file("SETTINGS.VFO")), kDefaultBytes);
 
   // F1 at the pause goes whole: its escape sequence does not open a prompt.
   session->send(keys::kF1);
@@ -161,20 +153,18 @@ TEST_F(Program, EscSavesAndSignsOff) {
   VfoSettings expected = default_settings();
   expected.frequency[0] = 1;
   expected.selected_vfo = 2;
-  const SettingsImage image = encode_settings(expected);
-  EXPECT_EQ(read_file_bytes(dir_.file("SETTINGS.VFO")),
-            std::vector<unsigned char>(image.begin(), image.end()));
+  EXPECT_EQ(file_bytes(dir_.file("SETTINGS.VFO")), bytes_of(expected));
 }
 
 TEST_F(Program, CtrlCEndsWithStatus255UnsavedAndTheTerminalRestored) {
   auto session = start_at_main_screen();
-  const auto before = read_file_bytes(dir_.file("SETTINGS.VFO"));
+  const auto before = file_bytes(dir_.file("SETTINGS.VFO"));
   session->send(keys::kPageUp);
   session->settle();
   session->send(keys::kCtrlC);
   ASSERT_EQ(session->wait_exit(), 255);
   EXPECT_NE(session->raw_output().rfind("^C"), std::string::npos);
-  EXPECT_EQ(read_file_bytes(dir_.file("SETTINGS.VFO")), before);
+  EXPECT_EQ(file_bytes(dir_.file("SETTINGS.VFO")), before);
 
   const termios now = session->modes();
   const termios& was = session->initial_modes();
@@ -250,7 +240,8 @@ TEST_F(Program, TraceDecodesToTheChipsStateAfterStartUpAndOneStep) {
 
   std::vector<std::uint8_t> bytes;
   int bad_line = 0;
-  ASSERT_TRUE(read_trace_file(dir_.file("trace.txt"), &bytes, &bad_line)) << "line " << bad_line;
+  ASSERT_TRUE(parse_trace(read_text_file(dir_.file("trace.txt")), &bytes, &bad_line))
+      << "line " << bad_line;
   ChipModel chip;
   chip.feed_all(bytes, 0xFF);  // the default mask
   const std::vector<std::uint16_t> expected = {
@@ -294,7 +285,7 @@ TEST_F(Program, BadArgumentsExitWith2AndWriteNothing) {
   TerminalSession session(options);
   EXPECT_EQ(session.wait_exit(), 2);
   EXPECT_NE(session.raw_output().find("--bogus"), std::string::npos);
-  EXPECT_TRUE(read_file_bytes(dir_.file("SETTINGS.VFO")).empty());
+  EXPECT_EQ(read_text_file(dir_.file("SETTINGS.VFO")), "");
 }
 
 }  // namespace

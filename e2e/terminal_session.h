@@ -112,20 +112,6 @@ class TerminalSession {
   std::string raw_;
 };
 
-// A fresh temporary directory, removed with its content at destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::vector<unsigned char> read_file_bytes(const std::string& path);
-
 }  // namespace ddsvfo::e2e
 
 #endif  // DDSVFO_E2E_TERMINAL_SESSION_H_

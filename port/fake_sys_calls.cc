@@ -4,19 +4,9 @@
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 
-#include <cstdio>
+#include "base/hex.h"
 
 namespace ddsvfo {
-
-namespace {
-
-std::string hex(unsigned value, const char* format) {
-  char text[16];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-}  // namespace
 
 int FakeSysCalls::answer(const std::string& operation) {
   auto it = answers.find(operation);
@@ -55,11 +45,11 @@ int FakeSysCalls::ioctl(int fd, unsigned long request, void* arg) {
     detail = " " + std::to_string(*static_cast<int*>(arg));
   } else if (request == PPWDATA) {
     name = "PPWDATA";
-    detail = " " + hex(*static_cast<unsigned char*>(arg), "%02X");
+    detail = " " + format_hex(*static_cast<unsigned char*>(arg), 2);
   } else if (request == PPRSTATUS) {
     name = "PPRSTATUS";
   } else {
-    name = "ioctl-" + hex(static_cast<unsigned>(request), "%X");
+    name = "ioctl-" + format_hex(static_cast<std::uint32_t>(request));
   }
   calls.push_back("ioctl " + std::to_string(fd) + " " + name + detail);
   if (!open_fds.count(fd)) return -9;  // EBADF
@@ -69,17 +59,17 @@ int FakeSysCalls::ioctl(int fd, unsigned long request, void* arg) {
 }
 
 int FakeSysCalls::ioperm(unsigned long from, unsigned long count, bool on) {
-  calls.push_back("ioperm " + hex(static_cast<unsigned>(from), "0x%X") + " " +
+  calls.push_back("ioperm 0x" + format_hex(static_cast<std::uint32_t>(from)) + " " +
                   std::to_string(count) + (on ? " on" : " off"));
   return answer("ioperm");
 }
 
 void FakeSysCalls::outb(std::uint8_t value, std::uint16_t port) {
-  calls.push_back("outb " + hex(value, "%02X") + " " + hex(port, "0x%X"));
+  calls.push_back("outb " + format_hex(value, 2) + " 0x" + format_hex(port));
 }
 
 std::uint8_t FakeSysCalls::inb(std::uint16_t port) {
-  calls.push_back("inb " + hex(port, "0x%X"));
+  calls.push_back("inb 0x" + format_hex(port));
   return status;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "testing/scratch_directory.h"
 #include "testing/test_files.h"
 
 namespace ddsvfo {
@@ -12,7 +13,8 @@ namespace {
 TEST(MakePortBackend, UnopenableTraceFileIsAnErrorBeforeAnythingIsWritten) {
   PortOptions options;
   options.method = PortMethod::kSim;
-  options.trace_file = make_temp_dir() + "/no/such/dir/t.txt";
+  const ScratchDirectory scratch;
+  options.trace_file = scratch.file("no/such/dir/t.txt");
   std::string error;
   EXPECT_EQ(make_port_backend(options, &error), nullptr);
   EXPECT_EQ(error.rfind("cannot open trace file " + options.trace_file + ": ", 0), 0u) << error;
@@ -21,7 +23,8 @@ TEST(MakePortBackend, UnopenableTraceFileIsAnErrorBeforeAnythingIsWritten) {
 TEST(MakePortBackend, SimReadsItsStatusFile) {
   PortOptions options;
   options.method = PortMethod::kSim;
-  options.status_file = make_temp_dir() + "/status";
+  const ScratchDirectory scratch;
+  options.status_file = scratch.file("status");
   write_text_file(options.status_file, "0x20\n");
   std::string error;
   auto port = make_port_backend(options, &error);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/hex.h"
 #include "port/printer_ports.h"
 
 namespace ddsvfo {
@@ -15,8 +16,7 @@ std::string port_label(std::uint16_t base) {
       return text;
     }
   }
-  std::snprintf(text, sizeof text, "Printer port at 0x%X", unsigned{base});
-  return text;
+  return "Printer port at 0x" + format_hex(base);
 }
 
 std::string port_unavailable(std::uint16_t base, const std::string& reason) {

@@ -6,12 +6,12 @@
 #include <linux/ppdev.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 
+#include "base/hex.h"
 #include "port/port_messages.h"
 
 namespace ddsvfo {
@@ -87,11 +87,8 @@ std::string PpdevPort::select_port(std::uint16_t base) {
   base_ = base;
   if (device.empty()) {
     if (base == 0) return port_unavailable(base, "no address");
-    char reason[96];
-    std::snprintf(reason, sizeof reason,
-                  "no /dev/parport device at 0x%X (modprobe ppdev; check the port is enabled)",
-                  unsigned{base});
-    return port_unavailable(base, reason);
+    return port_unavailable(base, "no /dev/parport device at 0x" + format_hex(base) +
+                                      " (modprobe ppdev; check the port is enabled)");
   }
   const std::string reason = claim(device);
   if (!reason.empty()) return port_unavailable(base, reason);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "port/fake_sys_calls.h"
+#include "testing/scratch_directory.h"
 #include "testing/test_files.h"
 
 namespace ddsvfo {
@@ -19,7 +20,7 @@ using Calls = std::vector<std::string>;
 class PpdevTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    proc = make_temp_dir();
+    proc = scratch.path().string();
     const std::string dir = proc + "/sys/dev/parport/";
     write_text_file(dir + "parport0/base-addr", "888\t1912\n");
     write_text_file(dir + "parport1/base-addr", "632\t0\n");
@@ -28,6 +29,7 @@ class PpdevTest : public ::testing::Test {
     write_text_file(dir + "default/spintime", "500\n");
   }
 
+  ScratchDirectory scratch;
   std::string proc;
   FakeSysCalls sys;
 };

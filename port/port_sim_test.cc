@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "testing/scratch_directory.h"
 #include "testing/test_files.h"
 
 namespace ddsvfo {
@@ -27,7 +28,8 @@ TEST(StatusText, HexWithPrefixOrDecimalElseNothingConnected) {
 }
 
 TEST(SimPort, ReadsTheStatusFileAfreshAtEveryRead) {
-  const std::string file = make_temp_dir() + "/status";
+  const ScratchDirectory scratch;
+  const std::string file = scratch.file("status");
   SimPort port(file);
   ASSERT_EQ(port.select_port(0x378), "");
   EXPECT_EQ(port.in_byte(0x379), 0xFF);  // no file yet
@@ -47,7 +49,8 @@ TEST(SimPort, WithoutAFileOrAnAddressReadsHigh) {
   EXPECT_EQ(no_file.select_port(0x278), "");
   EXPECT_EQ(no_file.in_byte(0x279), 0xFF);
 
-  const std::string file = make_temp_dir() + "/status";
+  const ScratchDirectory scratch;
+  const std::string file = scratch.file("status");
   write_text_file(file, "0x00");
   SimPort no_address(file);
   EXPECT_NE(no_address.select_port(0), "");

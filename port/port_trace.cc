@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/hex.h"
+
 namespace ddsvfo {
 
 namespace {
@@ -33,9 +35,7 @@ TracePort::~TracePort() {
 }
 
 void TracePort::out_byte(std::uint16_t address, std::uint8_t value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  pending_ += kHex[value >> 4];
-  pending_ += kHex[value & 0x0F];
+  pending_ += format_hex(value, 2);
   pending_ += '\n';
   inner_->out_byte(address, value);
   if (pending_.size() >= kMaxPending) write_pending();

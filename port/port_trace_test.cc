@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "port/recording_port.h"
+#include "testing/scratch_directory.h"
 #include "testing/test_files.h"
 
 namespace ddsvfo {
@@ -22,7 +23,8 @@ std::unique_ptr<TracePort> open_trace(const std::string& path, RecordingPort** i
 }
 
 TEST(TracePort, WritesOneUpperCaseHexLinePerWriteAtFlush) {
-  const std::string path = make_temp_dir() + "/t.txt";
+  const ScratchDirectory scratch;
+  const std::string path = scratch.file("t.txt");
   RecordingPort* inner = nullptr;
   auto trace = open_trace(path, &inner);
   inner->status = 0x30;
@@ -40,7 +42,8 @@ TEST(TracePort, WritesOneUpperCaseHexLinePerWriteAtFlush) {
 }
 
 TEST(TracePort, AppendsToTheFileAndWritesWhatIsLeftWhenItGoes) {
-  const std::string path = make_temp_dir() + "/t.txt";
+  const ScratchDirectory scratch;
+  const std::string path = scratch.file("t.txt");
   write_text_file(path, "FF\n");
   {
     RecordingPort* inner = nullptr;
@@ -53,7 +56,8 @@ TEST(TracePort, AppendsToTheFileAndWritesWhatIsLeftWhenItGoes) {
 }
 
 TEST(TracePort, LongRunsWithoutFlushStillReachTheFile) {
-  const std::string path = make_temp_dir() + "/t.txt";
+  const ScratchDirectory scratch;
+  const std::string path = scratch.file("t.txt");
   RecordingPort* inner = nullptr;
   auto trace = open_trace(path, &inner);
   for (int i = 0; i < 20000; ++i) trace->out_byte(0, 0xAB);
@@ -65,7 +69,8 @@ TEST(TracePort, LongRunsWithoutFlushStillReachTheFile) {
 }
 
 TEST(TracePort, UnopenableFileIsAnErrorNamingIt) {
-  const std::string path = make_temp_dir() + "/missing/dir/t.txt";
+  const ScratchDirectory scratch;
+  const std::string path = scratch.file("missing/dir/t.txt");
   std::string error;
   EXPECT_EQ(TracePort::open(path, std::make_unique<RecordingPort>(), &error), nullptr);
   EXPECT_NE(error.find(path), std::string::npos) << error;

@@ -1,6 +1,7 @@
 #include "store/settings_check.h"
 
 #include "base/extended.h"
+#include "core/setting_ranges.h"
 
 namespace ddsvfo {
 
@@ -8,9 +9,8 @@ namespace {
 
 // Reads only the bits until they are known to be a finite number, so that no
 // pattern in a file can raise an invalid-operand fault.
-bool in_range(long double value, long double low, long double high) {
-  if (!is_finite_extended(extended_to_bits(value))) return false;
-  return value >= low && value <= high;
+bool in_range(long double value, const SettingRange& range) {
+  return is_finite_extended(extended_to_bits(value)) && range.holds(value);
 }
 
 // Replaces `field` by `fallback` unless `valid`; tells whether it did.
@@ -28,13 +28,13 @@ bool replace_out_of_model_values(VfoSettings& record) {
   bool replaced = false;
   for (int i = 0; i < kVfoCount; ++i) {
     replaced |= keep_or_replace(record.multiplier[i],
-                                in_range(record.multiplier[i], 0.01L, 100.0L),
+                                in_range(record.multiplier[i], kMultiplierRange),
                                 defaults.multiplier[i]);
     replaced |= keep_or_replace(record.offset[i],
-                                in_range(record.offset[i], -1e9L, 1e9L),
+                                in_range(record.offset[i], kOffsetRange),
                                 defaults.offset[i]);
   }
-  replaced |= keep_or_replace(record.dds_clock, in_range(record.dds_clock, 1e6L, 5e8L),
+  replaced |= keep_or_replace(record.dds_clock, in_range(record.dds_clock, kDdsClockRange),
                               defaults.dds_clock);
   replaced |= keep_or_replace(record.port_number,
                               record.port_number >= 1 && record.port_number <= 3,

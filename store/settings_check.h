@@ -10,12 +10,12 @@
 
 namespace ddsvfo {
 
-// Replaces by its default every field outside its range: a multiplier
-// outside 0.01..100, an offset outside -1e9..+1e9 Hz, a dds_clock outside
-// 1e6..5e8 Hz, any of these that is not a finite number the x87 computes
-// with (NaN, infinity, unnormal, pseudo-NaN, pseudo-infinity), a port_number
-// outside 1..3, a selected_vfo above 3. Bounds are inclusive; 0.01 is the
-// extended real nearest to it. Other fields are kept, frequencies included.
+// Replaces by its default every field outside its range: a multiplier, an
+// offset or a dds_clock outside the range its prompt keeps
+// (core/setting_ranges.h, bounds inclusive) or not a finite number the x87
+// computes with (NaN, infinity, unnormal, pseudo-NaN, pseudo-infinity), a
+// port_number outside 1..3, a selected_vfo above 3. Other fields are kept,
+// frequencies included.
 // Returns true when any field was replaced. No arithmetic is done on a value
 // before its bits have been found valid.
 [[nodiscard]] bool replace_out_of_model_values(VfoSettings& record);

@@ -56,9 +56,7 @@ const Bytes kPseudoDenormal = bits(0x8000000000000000u, 0x0000);
 std::string lines_on_screen() {
   std::string all;
   for (int row = 1; row <= 3; ++row) {
-    std::string text = console_screen().row_text(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    all += text + "|";
+    all += console_screen().trimmed_row_text(row) + "|";
   }
   return all;
 }

@@ -1,7 +1,7 @@
 // What the tests of the settings store share: a fixture that runs each test
 // in its own scratch directory with an in-memory console in white on blue,
 // the record cleared, and the real file system (a test may attach `faulty`),
-// plus the default record as the DOS program writes it.
+// and records in the forms the tests compare.
 #ifndef DDSVFO_STORE_STORE_TEST_SUPPORT_H_
 #define DDSVFO_STORE_STORE_TEST_SUPPORT_H_
 
@@ -16,19 +16,13 @@
 #include "console/memory_console.h"
 #include "core/settings.h"
 #include "core/settings_image.h"
-#include "testing/settings_testdata.h"
 #include "store/faulty_file_system.h"
 #include "store/file_system.h"
 #include "testing/scratch_directory.h"
+#include "testing/settings_testdata.h"
+#include "testing/test_files.h"
 
 namespace ddsvfo {
-
-inline const Bytes kDefaultBytes(kDefaultImage.begin(), kDefaultImage.end());
-
-inline Bytes bytes_of(const VfoSettings& record) {
-  const SettingsImage image = encode_settings(record);
-  return Bytes(image.begin(), image.end());
-}
 
 inline VfoSettings record_of(const Bytes& bytes) {
   SettingsImage image{};
@@ -73,9 +67,7 @@ class StoreTest : public ::testing::Test {
   std::vector<std::string> lines() const {
     std::vector<std::string> rows;
     for (int row = 1; row <= kScreenRows; ++row) {
-      std::string text = console_screen().row_text(row);
-      text.erase(text.find_last_not_of(' ') + 1);
-      rows.push_back(text);
+      rows.push_back(console_screen().trimmed_row_text(row));
     }
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;

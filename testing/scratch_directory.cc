@@ -3,10 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -15,9 +11,9 @@ namespace ddsvfo {
 namespace fs = std::filesystem;
 
 ScratchDirectory::ScratchDirectory() : previous_(fs::current_path()) {
-  std::string pattern = (fs::temp_directory_path() / "ddsvfo-store-XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / "ddsvfo-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  path_ = fs::absolute(pattern);
   fs::current_path(path_);
 }
 
@@ -31,37 +27,6 @@ ScratchDirectory::~ScratchDirectory() {
   }
   ::chmod(path_.c_str(), 0700);
   fs::remove_all(path_, ignored);
-}
-
-std::optional<Bytes> file_bytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return std::nullopt;
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void put_file(const std::string& name, const Bytes& bytes, mode_t mode) {
-  {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + name);
-  }
-  if (::chmod(name.c_str(), mode) != 0) throw std::runtime_error("cannot chmod " + name);
-}
-
-mode_t file_mode(const std::string& name) {
-  struct stat info {};
-  if (::stat(name.c_str(), &info) != 0) return static_cast<mode_t>(-1);
-  return info.st_mode & 07777;
-}
-
-std::vector<std::string> names_in(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace ddsvfo

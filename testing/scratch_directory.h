@@ -5,17 +5,10 @@
 #ifndef DDSVFO_TESTING_SCRATCH_DIRECTORY_H_
 #define DDSVFO_TESTING_SCRATCH_DIRECTORY_H_
 
-#include <sys/types.h>
-
-#include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace ddsvfo {
-
-using Bytes = std::vector<std::uint8_t>;
 
 class ScratchDirectory {
  public:
@@ -24,22 +17,15 @@ class ScratchDirectory {
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
+  // Absolute, so that it stays right when the current directory changes.
   const std::filesystem::path& path() const { return path_; }
+  // The absolute name of `name` inside the directory.
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
 
  private:
   std::filesystem::path previous_;
   std::filesystem::path path_;
 };
-
-// The whole content of a file (following links), or nothing if it cannot be
-// read.
-std::optional<Bytes> file_bytes(const std::string& name);
-// Creates or empties `name`, writes `bytes` and sets the permission bits.
-void put_file(const std::string& name, const Bytes& bytes, mode_t mode = 0644);
-// The permission bits of the file `name` reaches.
-mode_t file_mode(const std::string& name);
-// The names in `directory`, sorted, "." and ".." left out.
-std::vector<std::string> names_in(const std::string& directory = ".");
 
 }  // namespace ddsvfo
 

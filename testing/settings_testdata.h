@@ -1,9 +1,11 @@
-// Test data shared by the tests of the record image and the settings file:
-// the default record as the DOS program writes it, byte for byte.
+// Test data shared by the tests of the record image, the settings file and
+// the whole program: the default record as the DOS program writes it, byte
+// for byte.
 #ifndef DDSVFO_TESTING_SETTINGS_TESTDATA_H_
 #define DDSVFO_TESTING_SETTINGS_TESTDATA_H_
 
 #include "core/settings_image.h"
+#include "testing/test_files.h"
 
 namespace ddsvfo {
 
@@ -16,6 +18,13 @@ inline constexpr SettingsImage kDefaultImage = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0xBC, 0xBE, 0x17, 0x40, 0xE8, 0x03, 0xFF, 0x02, 0x00, 0x00,
 };
+inline const Bytes kDefaultBytes(kDefaultImage.begin(), kDefaultImage.end());
+
+// The 112 bytes of `record`, as a settings file holds them.
+inline Bytes bytes_of(const VfoSettings& record) {
+  const SettingsImage image = encode_settings(record);
+  return Bytes(image.begin(), image.end());
+}
 
 }  // namespace ddsvfo
 

@@ -1,33 +1,58 @@
 #include "testing/test_files.h"
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <vector>
+#include <stdexcept>
 
 namespace ddsvfo {
 
-std::string make_temp_dir() {
-  std::string pattern = ::testing::TempDir() + "ddsvfo-dds-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const char* made = ::mkdtemp(buffer.data());
-  if (!made) ADD_FAILURE() << "mkdtemp " << pattern;
-  return made ? std::string(made) : std::string();
+namespace fs = std::filesystem;
+
+std::optional<Bytes> file_bytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void write_text_file(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+std::string read_text_file(const std::string& name) {
+  const std::optional<Bytes> bytes = file_bytes(name);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+void put_file(const std::string& name, const Bytes& bytes, mode_t mode) {
+  {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + name);
+  }
+  if (::chmod(name.c_str(), mode) != 0) throw std::runtime_error("cannot chmod " + name);
+}
+
+void write_text_file(const std::string& name, const std::string& text) {
+  const fs::path parent = fs::path(name).parent_path();
+  if (!parent.empty()) fs::create_directories(parent);
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out << text;
 }
 
-std::string read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+mode_t file_mode(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return static_cast<mode_t>(-1);
+  return info.st_mode & 07777;
+}
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace ddsvfo

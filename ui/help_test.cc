@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/scan_codes.h"
 #include "core/settings.h"
 #include "core/settings_image.h"
 #include "ui/main_screen.h"
@@ -193,8 +194,8 @@ TEST_F(Help, EveryKeyTurnsExactlyOnePage) {
       {"a letter", "", [](MemoryConsole& c) { c.push_char('q'); }, {1, 2, 3}},
       {"Enter", "", [](MemoryConsole& c) { c.push_char('\r'); }, {1, 2, 3}},
       {"Esc does not leave the help", "", [](MemoryConsole& c) { c.push_char(27); }, {1, 2, 3}},
-      {"a function key, both of its codes", "", [](MemoryConsole& c) { c.push_extended(0x44); }, {1, 2, 3}},
-      {"Shift with an arrow key", "", [](MemoryConsole& c) { c.push_extended(0x4D, true); }, {1, 2, 3}},
+      {"a function key, both of its codes", "", [](MemoryConsole& c) { c.push_extended(scan_code::kF10); }, {1, 2, 3}},
+      {"Shift with an arrow key", "", [](MemoryConsole& c) { c.push_extended(scan_code::kRight, true); }, {1, 2, 3}},
       {"keys typed ahead turn one page", "abc\x1b", [](MemoryConsole& c) { c.push_char('x'); }, {2, 3}},
   };
   for (const Case& c : kCases) {
@@ -209,9 +210,9 @@ TEST_F(Help, EveryKeyTurnsExactlyOnePage) {
 }
 
 TEST_F(Help, ExtendedKeyTypedAheadTurnsOnePage) {
-  console.push_extended(0x3B);  // F1: 0, then its scan code
+  console.push_extended(scan_code::kF1);  // 0, then its scan code
 
-  EXPECT_EQ(pages_at_pauses([](MemoryConsole& c) { c.push_extended(0x3B); }), (std::vector<int>{2, 3}));
+  EXPECT_EQ(pages_at_pauses([](MemoryConsole& c) { c.push_extended(scan_code::kF1); }), (std::vector<int>{2, 3}));
   EXPECT_EQ(console.pending(), 0u);
 }
 

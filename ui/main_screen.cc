@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/hex.h"
 #include "console/console.h"
 #include "core/settings.h"
 #include "port/printer_ports.h"
@@ -9,8 +10,6 @@
 namespace ddsvfo {
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // "[x] " in light grey, then the value's text in light green follows.
 void begin_panel_line(int row, const char* label) {
@@ -96,7 +95,7 @@ void draw_values() {
 
   begin_panel_line(14, "[I] ");
   console_write_text("Bit inversion mask  = 0x");
-  console_write_text(format_hex_byte(settings.inversion_mask));
+  console_write_text(format_hex(settings.inversion_mask, 2));
 
   begin_panel_line(15, "[P] ");
   console_write_text("Printer port number = ");
@@ -112,10 +111,6 @@ void draw_values() {
   begin_panel_line(16, "[V] ");
   console_write_text("VFO selection: ");
   console_write_text(settings.external_select ? "EXTERNAL" : "KEYBOARD");
-}
-
-std::string format_hex_byte(std::uint8_t value) {
-  return {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
 }
 
 }  // namespace ddsvfo

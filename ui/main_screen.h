@@ -12,9 +12,6 @@
 #ifndef DDSVFO_UI_MAIN_SCREEN_H_
 #define DDSVFO_UI_MAIN_SCREEN_H_
 
-#include <cstdint>
-#include <string>
-
 namespace ddsvfo {
 
 // The frame. REQUIRES: the screen has just been cleared. Leaves cyan in force.
@@ -23,9 +20,6 @@ void draw_static_screen();
 // The values panel from the current settings. Leaves light green on blue in
 // force, the colours of the messages written after the main loop ends.
 void draw_values();
-
-// Two upper-case hex digits, the high four bits first: 10 gives "0A".
-std::string format_hex_byte(std::uint8_t value);
 
 }  // namespace ddsvfo
 

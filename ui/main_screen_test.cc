@@ -237,16 +237,5 @@ TEST_F(MainScreen, StaticFrameLeavesCyanAndKeepsTheBackground) {
   EXPECT_EQ(screen_text(), static_frame_text());
 }
 
-TEST(FormatHexByte, GivesTwoUpperCaseDigits) {
-  struct Case {
-    std::uint8_t value;
-    const char* text;
-  } const kCases[] = {{0x00, "00"}, {0x0A, "0A"}, {0x3F, "3F"}, {0xA5, "A5"}, {0xF0, "F0"}, {0xFF, "FF"}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(format_hex_byte(c.value), c.text);
-  }
-}
-
 }  // namespace
 }  // namespace ddsvfo

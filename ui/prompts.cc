@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/number_parse.h"
+#include "core/setting_ranges.h"
 #include "core/settings.h"
 #include "dds/dds.h"
 #include "ui/main_screen.h"
@@ -38,10 +39,23 @@ void run_prompt(std::string_view text, Take take) {
   draw_static_screen();
 }
 
-// A real entry within [low, high]; the bounds are extended values, so an
-// entry equal to a bound parses to exactly that bound and is accepted.
-bool parse_real_within(std::string_view line, long double low, long double high, long double& value) {
-  return parse_real(line, value) && value >= low && value <= high;
+// A real entry within `range`; the bounds are extended values, so an entry
+// equal to a bound parses to exactly that bound and is accepted.
+bool parse_real_within(std::string_view line, const SettingRange& range, long double& value) {
+  return parse_real(line, value) && range.accepts(value);
+}
+
+// An integer setting of the link: any integer is taken, and `field` keeps
+// the low bits of its two's-complement value (so -1 is a slow-down of
+// 65535); the DDS is initialised again.
+template <typename Field>
+void prompt_link_integer(std::string_view text, Field VfoSettings::*field) {
+  run_prompt(text, [field](std::string_view line) {
+    std::int32_t value;
+    if (!parse_integer(line, value)) return false;
+    dds_change_setting(field, static_cast<Field>(value));
+    return true;
+  });
 }
 
 std::string with_letter(std::string_view before, int vfo, std::string_view after) {
@@ -56,7 +70,7 @@ std::string with_letter(std::string_view before, int vfo, std::string_view after
 void prompt_multiplier(int vfo) {
   run_prompt(with_letter("Enter new multiplier for VFO ", vfo, ": "), [vfo](std::string_view line) {
     long double x;
-    if (!parse_real_within(line, 0.01L, 100.0L, x)) return false;
+    if (!parse_real_within(line, kMultiplierRange, x)) return false;
     settings.multiplier[vfo] = x;
     return true;
   });
@@ -65,8 +79,8 @@ void prompt_multiplier(int vfo) {
 void prompt_offset(int vfo) {
   run_prompt(with_letter("Enter new offset for VFO ", vfo, " [kHz]: "), [vfo](std::string_view line) {
     long double khz;
-    if (!parse_real_within(line, -1'000'000.0L, 1'000'000.0L, khz)) return false;
-    settings.offset[vfo] = khz * 1000.0L;
+    if (!parse_real_within(line, kOffsetRange, khz)) return false;
+    settings.offset[vfo] = khz * kOffsetRange.unit;
     return true;
   });
 }
@@ -74,33 +88,19 @@ void prompt_offset(int vfo) {
 void prompt_dds_clock() {
   run_prompt("Enter new DDS clock frequency [MHz]: ", [](std::string_view line) {
     long double mhz;
-    if (!parse_real_within(line, 1.0L, 500.0L, mhz)) return false;
-    settings.dds_clock = mhz * 1'000'000.0L;
-    dds_initialise();
+    if (!parse_real_within(line, kDdsClockRange, mhz)) return false;
+    dds_change_setting(&VfoSettings::dds_clock, mhz * kDdsClockRange.unit);
     return true;
   });
 }
 
 void prompt_inversion_mask() {
-  run_prompt("Enter bit inversion mask (decimal or $hex): ", [](std::string_view line) {
-    std::int32_t value;
-    if (!parse_integer(line, value)) return false;
-    // Any integer is taken; only its low byte means anything to the port.
-    settings.inversion_mask = static_cast<std::uint8_t>(value);
-    dds_initialise();
-    return true;
-  });
+  // Only the low byte of the integer means anything to the port.
+  prompt_link_integer("Enter bit inversion mask (decimal or $hex): ", &VfoSettings::inversion_mask);
 }
 
 void prompt_slowdown() {
-  run_prompt("Enter slow-down value (0..65535, more = slower): ", [](std::string_view line) {
-    std::int32_t value;
-    if (!parse_integer(line, value)) return false;
-    // The low 16 bits of the two's-complement value, so -1 is 65535.
-    settings.slowdown = static_cast<std::uint16_t>(value);
-    dds_initialise();
-    return true;
-  });
+  prompt_link_integer("Enter slow-down value (0..65535, more = slower): ", &VfoSettings::slowdown);
 }
 
 }  // namespace ddsvfo

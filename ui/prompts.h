@@ -3,11 +3,14 @@
 // always ends by clearing the screen and drawing the static frame.
 //
 //   prompt                   parse    accepted              stored           then
-//   multiplier (VFO i)       real     0.01 <= x <= 100      x                -
-//   offset (VFO i)           real     |x| <= 1e6 kHz        x * 1000 Hz      -
-//   DDS clock                real     1 <= x <= 500 MHz     x * 1e6 Hz       dds_initialise
+//   multiplier (VFO i)       real     kMultiplierRange      x                -
+//   offset (VFO i)           real     kOffsetRange (kHz)    x * 1000 Hz      -
+//   DDS clock                real     kDdsClockRange (MHz)  x * 1e6 Hz       dds_initialise
 //   inversion mask           integer  anything that parses  low 8 bits       dds_initialise
 //   slowdown                 integer  anything that parses  low 16 bits      dds_initialise
+//
+// The ranges are those of core/setting_ranges.h, shared with the check of a
+// loaded file; the three that re-initialise do it through dds_change_setting.
 #ifndef DDSVFO_UI_PROMPTS_H_
 #define DDSVFO_UI_PROMPTS_H_
 

@@ -33,11 +33,7 @@ inline char colour_code(const Cell& cell) {
 }
 
 // Row `row` (1-based) without its trailing blanks.
-inline std::string screen_row(int row) {
-  std::string text = console_screen().row_text(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+inline std::string screen_row(int row) { return console_screen().trimmed_row_text(row); }
 
 // The colour codes of row `row` without the trailing cleared cells.
 inline std::string screen_colours(int row) {
