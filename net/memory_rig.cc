@@ -1,0 +1,27 @@
+#include "net/memory_rig.h"
+
+namespace ddsvfo {
+
+MemoryRig::MemoryRig() {
+  for (int i = 0; i < kVfoCount; ++i) {
+    frequency[i] = 7074000;
+    highest[i] = 60000000;
+  }
+}
+
+void MemoryRig::set_frequency_hz(int vfo, std::int64_t hz) {
+  frequency[vfo] = hz;
+  ++sets;
+}
+
+void MemoryRig::select_vfo(int vfo) {
+  selected = vfo;
+  ++sets;
+}
+
+void MemoryRig::set_mode(int vfo, const RigMode& m) {
+  modes[vfo] = m;
+  ++sets;
+}
+
+}  // namespace ddsvfo

@@ -1,0 +1,60 @@
+// What a network client sees of the VFO and may change: the selected VFO,
+// the displayed frequency of each VFO and the range the clamp keeps for it,
+// whether the select pins or a modal screen hold control, and a mode and
+// passband per VFO. The program implements it over its settings record and
+// screens; the tests use the in-memory one (net/memory_rig.h). VFOs are
+// numbered 0..3 for A..D, frequencies are whole hertz.
+#ifndef DDSVFO_NET_RIG_STATE_H_
+#define DDSVFO_NET_RIG_STATE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "core/settings.h"
+
+namespace ddsvfo {
+
+// A mode by its Hamlib name ("USB", "PKTUSB") and a passband in Hz. The
+// settings file has no room for them: they live in memory only.
+struct RigMode {
+  std::string name = "USB";
+  std::int32_t passband_hz = 2400;
+
+  bool operator==(const RigMode&) const = default;
+};
+
+// The lowest frequency the clamp keeps for every VFO (it turns a negative
+// frequency into 0).
+inline constexpr std::int64_t kLowestFrequencyHz = 0;
+
+class RigState {
+ public:
+  virtual ~RigState() = default;
+
+  // 0..kVfoCount-1.
+  virtual int selected_vfo() const = 0;
+  // The frequency of interest as displayed, before offset and multiplier.
+  virtual std::int64_t frequency_hz(int vfo) const = 0;
+  // The highest displayed frequency the clamp leaves unchanged for `vfo`;
+  // below kLowestFrequencyHz when the clamp keeps none.
+  virtual std::int64_t highest_frequency_hz(int vfo) const = 0;
+  // True while the printer-port status pins choose the VFO.
+  virtual bool external_selection() const = 0;
+  // True while a prompt, a help page or the start-up pause holds the screen.
+  virtual bool modal() const = 0;
+  virtual RigMode mode(int vfo) const = 0;
+
+  // The sets, called only for an accepted command that changes the value,
+  // and never while modal(). Each returns once the change has taken effect
+  // (the program runs its full pass: clamp, redraw, tuning word, DDS load),
+  // so a read that follows on the same line sees the result.
+  // REQUIRES: kLowestFrequencyHz <= hz <= highest_frequency_hz(vfo).
+  virtual void set_frequency_hz(int vfo, std::int64_t hz) = 0;
+  // REQUIRES: !external_selection().
+  virtual void select_vfo(int vfo) = 0;
+  virtual void set_mode(int vfo, const RigMode& mode) = 0;
+};
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_NET_RIG_STATE_H_
