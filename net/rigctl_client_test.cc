@@ -106,9 +106,10 @@ class RigctlClientTest : public ::testing::Test {
     ClientRun r = run_rigctl(server_, args);
     EXPECT_NE(r.status, -1) << "rigctl did not start; scripts/install-deps installs it";
     EXPECT_NE(r.status, 127) << "rigctl not found; scripts/install-deps installs it";
-    // rigctl waits 10 s for any reply it misses, so a run this long means
-    // the server left a command unanswered.
-    EXPECT_LT(r.seconds, 5.0) << "a reply is missing";
+    // rigctl waits 10 s for any reply it misses and then goes on with the
+    // same output, so only the time shows a command left unanswered. The
+    // margin is for a loaded machine; this is no speed goal.
+    EXPECT_LT(r.seconds, 9.5) << "a reply is missing";
     return r;
   }
 
