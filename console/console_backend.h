@@ -19,6 +19,10 @@ class ConsoleBackend {
   // the bell for every bell rung since the last call. Called whenever the
   // program is about to wait for a key, and at the end.
   virtual void present(const Screen& screen) = 0;
+  // Forgets what the terminal shows and draws the screen last presented
+  // again, every cell, its colours and the cursor: for when something else
+  // may have written to the terminal (the program was stopped and continued).
+  virtual void repaint() {}
 
   // Keys in PC form: a character code 1..255, or 0 followed by a scan code at
   // the next read. True while a key, or the second half of one, is pending;

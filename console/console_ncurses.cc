@@ -21,8 +21,11 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <initializer_list>
 
 #include "console/curses_translate.h"
+#include "console/terminal_painter.h"
+#include "console/terminfo.h"
 
 namespace ddsvfo {
 
@@ -53,6 +56,10 @@ volatile std::sig_atomic_t g_curses_active = 0;
 struct termios g_shell_termios;
 char g_leave_sequence[512];
 std::size_t g_leave_length = 0;
+// Written before endwin: the painter leaves its colours in force between
+// updates, and curses, which did not draw them, would not switch them off.
+char g_reset_sequence[128];
+std::size_t g_reset_length = 0;
 std::terminate_handler g_previous_terminate = nullptr;
 bool g_exit_hooks_installed = false;
 
@@ -77,6 +84,8 @@ void on_terminate_signal(int signal_number) {
 void restore_terminal() {
   if (!g_curses_active) return;
   g_curses_active = 0;
+  ssize_t ignored = write(STDOUT_FILENO, g_reset_sequence, g_reset_length);
+  (void)ignored;
   endwin();
 }
 
@@ -86,18 +95,32 @@ void restore_terminal() {
   std::abort();
 }
 
-// The capability strings that leave full-screen mode, joined, so that a
-// signal handler can write them without calling into curses.
-void prepare_leave_sequence() {
-  g_leave_length = 0;
-  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-    const char* cap = tigetstr(name);
-    if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) continue;
-    const std::size_t length = std::strlen(cap);
-    if (g_leave_length + length > sizeof g_leave_sequence) break;
-    std::memcpy(g_leave_sequence + g_leave_length, cap, length);
-    g_leave_length += length;
+const char* string_capability(const char* name) {
+  const char* cap = tigetstr(name);
+  return cap == nullptr || cap == reinterpret_cast<char*>(-1) ? nullptr : cap;
+}
+
+// Capability strings joined into `buffer`, so that an exit path or a signal
+// handler can write them without calling into curses.
+std::size_t join_capabilities(std::initializer_list<const char*> names, char* buffer,
+                              std::size_t size) {
+  std::size_t length = 0;
+  for (const char* name : names) {
+    const char* cap = string_capability(name);
+    if (cap == nullptr) continue;
+    const std::size_t n = std::strlen(cap);
+    if (length + n > size) break;
+    std::memcpy(buffer + length, cap, n);
+    length += n;
   }
+  return length;
+}
+
+void prepare_leave_sequence() {
+  g_leave_length = join_capabilities({"op", "sgr0", "cnorm", "rmkx", "rmcup"}, g_leave_sequence,
+                                     sizeof g_leave_sequence);
+  g_reset_length =
+      join_capabilities({"op", "sgr0", "cnorm"}, g_reset_sequence, sizeof g_reset_sequence);
 }
 
 struct SavedSignals {
@@ -160,27 +183,9 @@ void define_fallback_keys() {
 
 class NcursesConsole : public ConsoleBackend {
  public:
-  NcursesConsole() {
-    colours_ = has_colors() ? COLORS : 0;
-    max_pairs_ = std::min(COLOR_PAIRS, 256);
-    for (auto& row : pair_cache_) row.fill(-1);
-    if (colours_ >= 16) {
-      // The terminal's own colours as pair 0 spare a colour reset after
-      // each update.
-      use_default_colors();
-    } else if (colours_ > 0) {
-      // 64 pairs, and pair 0 cannot be redefined: make it light grey on
-      // blue, so that the 63 others cover every remaining combination.
-      assume_default_colors(COLOR_WHITE, COLOR_BLUE);
-      pair_cache_[COLOR_WHITE][COLOR_BLUE] = 0;
-    }
+  NcursesConsole() : painter_(current_terminal_capabilities()) {
     pad_ = newpad(kScreenRows, kScreenColumns);
     keypad(pad_, TRUE);
-    leaveok(stdscr, TRUE);
-    // Never A_BOLD in a background: it would brighten every character.
-    const chtype blank = static_cast<chtype>(' ') | attributes(kLightGrey, kBlue);
-    wbkgd(stdscr, blank);
-    wbkgd(pad_, blank);
   }
 
   ~NcursesConsole() override {
@@ -189,36 +194,16 @@ class NcursesConsole : public ConsoleBackend {
   }
 
   void present(const Screen& screen) override {
-    if (screen.bells() < bells_) bells_ = screen.bells();  // a fresh model
-    for (; bells_ < screen.bells(); ++bells_) beep();
+    painter_.set_terminal_size(LINES, COLS);
+    painter_.paint(screen, &output_);
+    flush_output();
+  }
 
-    const bool cells_changed = !shown_valid_ || screen.generation() != shown_generation_;
-    const bool cursor_changed =
-        screen.cursor_visible() != cursor_visible_ ||
-        (screen.cursor_visible() &&
-         (screen.cursor_column() != cursor_column_ || screen.cursor_row() != cursor_row_));
-    // The main loop presents before every wait, in external mode once a
-    // millisecond: with nothing new to show, the terminal is not touched.
-    if (!cells_changed && !cursor_changed && !full_repaint_) return;
-
-    if (cells_changed) {
-      for (int row = 1; row <= kScreenRows; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-          const Cell& cell = screen.cell(column, row);
-          Cell& shown = shown_[row - 1][column - 1];
-          if (shown_valid_ && cell == shown) continue;
-          shown = cell;
-          draw_cell(column, row, cell);
-        }
-      }
-      shown_valid_ = true;
-      shown_generation_ = screen.generation();
-    }
-
-    cursor_visible_ = screen.cursor_visible();
-    cursor_column_ = screen.cursor_column();
-    cursor_row_ = screen.cursor_row();
-    update();
+  void repaint() override {
+    painter_.set_terminal_size(LINES, COLS);
+    painter_.forget_terminal();
+    painter_.repaint(&output_);
+    flush_output();
   }
 
   bool key_available() override {
@@ -268,57 +253,19 @@ class NcursesConsole : public ConsoleBackend {
     bool shift;
   };
 
-  short pair_for(short fg, short bg) {
-    short& pair = pair_cache_[fg][bg];
-    if (pair < 0) {
-      if (next_pair_ >= max_pairs_) return 0;
-      init_pair(static_cast<short>(next_pair_), fg, bg);
-      pair = static_cast<short>(next_pair_++);
+  // Curses draws nothing here (the pad only reads keys): the painter's
+  // bytes go to the terminal in one write.
+  void flush_output() {
+    std::size_t done = 0;
+    while (done < output_.size()) {
+      const ssize_t n = write(STDOUT_FILENO, output_.data() + done, output_.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno != EINTR) {
+        break;  // the terminal has gone; SIGHUP follows
+      }
     }
-    return pair;
-  }
-
-  chtype attributes(int pc_fg, int pc_bg) {
-    const CursesColour fg = curses_colour(pc_fg, colours_);
-    if (colours_ == 0) {
-      // A monochrome terminal: the red line stands out in reverse video.
-      return (fg.bold ? A_BOLD : 0) | (pc_bg != kBlack && pc_bg != kBlue ? A_REVERSE : 0);
-    }
-    const CursesColour bg = curses_colour(pc_bg & 7, colours_);
-    return static_cast<chtype>(COLOR_PAIR(pair_for(fg.colour, bg.colour))) |
-           (fg.bold ? A_BOLD : 0);
-  }
-
-  void draw_cell(int column, int row, const Cell& cell) {
-    const unsigned char c = static_cast<unsigned char>(cell.ch);
-    // Only printable ASCII has one known glyph on every terminal.
-    const chtype glyph = (c >= 32 && c < 127) ? c : '?';
-    // The bottom-right cell reports ERR (the pad cannot scroll) but is drawn.
-    mvwaddch(pad_, row - 1, column - 1, glyph | attributes(cell.fg, cell.bg));
-  }
-
-  // Shows the pad, clipped to the terminal, with the cursor as the model has
-  // it.
-  void update() {
-    if (cursor_visible_ != cursor_shown_) {
-      curs_set(cursor_visible_ ? 1 : 0);
-      leaveok(pad_, cursor_visible_ ? FALSE : TRUE);
-      cursor_shown_ = cursor_visible_;
-    }
-    if (cursor_visible_) wmove(pad_, cursor_row_ - 1, cursor_column_ - 1);
-    if (full_repaint_) {
-      // Blue around the pad on a larger terminal, and nothing left over
-      // from before a resize.
-      werase(stdscr);
-      clearok(curscr, TRUE);
-      wnoutrefresh(stdscr);
-      touchwin(pad_);
-      full_repaint_ = false;
-    }
-    const int rows = std::min(LINES, kScreenRows);
-    const int columns = std::min(COLS, kScreenColumns);
-    if (rows > 0 && columns > 0) pnoutrefresh(pad_, 0, 0, 0, 0, rows - 1, columns - 1);
-    doupdate();
+    output_.clear();
   }
 
   // One non-blocking read of the terminal, translated into the pending
@@ -328,8 +275,7 @@ class NcursesConsole : public ConsoleBackend {
     const int key = wgetch(pad_);
     if (key == ERR) return false;
     if (key == KEY_RESIZE) {
-      full_repaint_ = true;
-      update();
+      repaint();
       return true;
     }
     const PcKey pc = translate_key(key, [this] {
@@ -342,29 +288,12 @@ class NcursesConsole : public ConsoleBackend {
   }
 
   WINDOW* pad_ = nullptr;
-  int colours_ = 0;
-  int max_pairs_ = 0;
-  int next_pair_ = 1;
-  std::array<std::array<short, 8>, 16> pair_cache_;
-
-  std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_;
-  bool shown_valid_ = false;
-  std::uint64_t shown_generation_ = 0;
-  long bells_ = 0;
-  bool full_repaint_ = true;
-  bool cursor_visible_ = true;
-  bool cursor_shown_ = true;
-  int cursor_column_ = 1;
-  int cursor_row_ = 1;
+  TerminalPainter painter_;
+  std::string output_;
 
   std::deque<Pending> pending_;
   bool shift_ = false;
 };
-
-bool usable_capability(const char* name) {
-  const char* cap = tigetstr(name);
-  return cap != nullptr && cap != reinterpret_cast<char*>(-1);
-}
 
 }  // namespace
 
@@ -397,7 +326,7 @@ std::unique_ptr<ConsoleBackend> open_ncurses_console(std::string* error) {
     *error = "unknown terminal type '" + term_name + "'";
     return nullptr;
   }
-  if (!usable_capability("cup")) {
+  if (string_capability("cup") == nullptr) {
     // Such a terminal has no full-screen mode, so curses has written
     // nothing to it yet.
     delscreen(screen);
@@ -421,7 +350,6 @@ std::unique_ptr<ConsoleBackend> open_ncurses_console(std::string* error) {
   adjust_terminal_modes();
   def_prog_mode();
   define_fallback_keys();
-  if (has_colors()) start_color();
   return std::make_unique<NcursesConsole>();
 }
 

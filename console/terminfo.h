@@ -1,0 +1,24 @@
+// The terminal's capabilities as terminfo describes them, in the form the
+// painter uses: strings ready to write, parameters applied through the
+// terminal's own templates. Kept apart from the ncurses console because
+// <term.h> names a macro after every capability.
+#ifndef DDSVFO_CONSOLE_TERMINFO_H_
+#define DDSVFO_CONSOLE_TERMINFO_H_
+
+#include <string>
+
+#include "console/terminal_painter.h"
+
+namespace ddsvfo {
+
+// The capabilities of the terminal curses has set up (after newterm).
+TerminalCapabilities current_terminal_capabilities();
+
+// The capabilities of terminal type `term`; false when terminfo does not
+// know it or it cannot position the cursor. For tests and benchmarks, which
+// run no curses screen: it replaces curses' current terminal.
+[[nodiscard]] bool terminfo_capabilities(const std::string& term, TerminalCapabilities* caps);
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_CONSOLE_TERMINFO_H_
