@@ -9,6 +9,7 @@
 #include "dds/chip_model.h"
 #include "dds/trace_reader.h"
 #include "e2e/terminal_session.h"
+#include "e2e/terminfo_keys.h"
 #include "testing/scratch_directory.h"
 #include "testing/settings_testdata.h"
 #include "testing/test_files.h"
@@ -16,7 +17,8 @@
 namespace ddsvfo::e2e {
 namespace {
 
-constexpr int kBlue = 1, kCyan = 3, kRed = 4, kLightGrey = 7, kLightGreen = 10, kWhite = 15;
+constexpr int kBlue = 1, kCyan = 3, kRed = 4, kLightGrey = 7, kLightGreen = 10, kYellow = 14,
+              kWhite = 15;
 
 const char kTitle[] = "AD9832/AD9835 VFO by Quorin (v1.1)";
 
@@ -287,6 +289,183 @@ TEST_F(Program, BadArgumentsExitWith2AndWriteNothing) {
   EXPECT_NE(session.raw_output().find("--bogus"), std::string::npos);
   EXPECT_EQ(read_text_file(dir_.file("SETTINGS.VFO")), "");
 }
+
+// One session on each terminal type the console is measured on, through
+// that type's own terminfo entry both ways: the keys it sends, and whatever
+// the program writes, decoded by the emulator. Where the type has no
+// colours, the red line is in reverse video and bright text is bold.
+class ProgramOnTerminal : public testing::TestWithParam<const char*> {
+ protected:
+  bool mono() const { return std::string(GetParam()) == "vt100"; }
+
+  // The colours of one cell; fg -1 for a blank, whose foreground is unseen.
+  void expect_look(const TerminalSession& s, int column, int row, int fg, int bg) {
+    SCOPED_TRACE("column " + std::to_string(column) + " row " + std::to_string(row));
+    if (mono()) {
+      EXPECT_EQ(s.reverse(column, row), bg != kBlue);
+      if (fg >= 0) {
+        EXPECT_EQ(s.bold(column, row), fg >= 8);
+      }
+    } else {
+      EXPECT_EQ(s.background(column, row), bg);
+      if (fg >= 0) {
+        EXPECT_EQ(s.foreground(column, row), fg);
+      }
+    }
+  }
+
+  // Every cell of a rows x columns terminal is blue, but for the red line
+  // of the VFO in `red_row` (0: none), columns 2..23.
+  void expect_backgrounds(const TerminalSession& s, int red_row, int rows = 25,
+                          int columns = 80) {
+    int wrong = 0;
+    for (int row = 1; row <= rows; ++row) {
+      for (int column = 1; column <= columns; ++column) {
+        const bool red = row == red_row && column >= 2 && column <= 23;
+        const bool right = mono() ? s.reverse(column, row) == red
+                                  : s.background(column, row) == (red ? kRed : kBlue);
+        if (!right && wrong++ < 5) {
+          ADD_FAILURE() << "background of column " << column << " row " << row << "\n"
+                        << s.screen_text();
+        }
+      }
+    }
+  }
+
+  std::string key(const char* capability) {
+    const std::string bytes = terminal_key(GetParam(), capability);
+    EXPECT_FALSE(bytes.empty()) << capability;
+    return bytes;
+  }
+
+  ScratchDirectory dir_;
+};
+
+TEST_P(ProgramOnTerminal, SessionShowsEveryScreenExactly) {
+  put_file(dir_.file("SETTINGS.VFO"), bytes_of(default_settings()));
+  TerminalSession::Options options;
+  options.directory = dir_.path();
+  options.args = {"--port=sim"};
+  options.term = GetParam();
+  TerminalSession session(options);
+  const std::string right = key("kcuf1"), f1 = key("kf1"), f10 = key("kf10");
+  const bool can_hide_cursor = !mono();  // vt100 has no civis
+
+  ASSERT_TRUE(session.wait_for_text(kTitle));
+  session.settle();
+  EXPECT_EQ(session.row_text(2).substr(1, 22), " VFO A =    0.000 kHz ");
+  EXPECT_EQ(session.row_text(3).substr(1, 22), " VFO B =  135.700 kHz ");
+  EXPECT_EQ(session.row_text(12).substr(2, 36), "[F] DDS clock frequency = 25.000000 ");
+  expect_backgrounds(session, 2);
+  expect_look(session, 3, 2, kWhite, kRed);
+  expect_look(session, 3, 3, kLightGrey, kBlue);
+  expect_look(session, 3, 12, kLightGrey, kBlue);
+  expect_look(session, 29, 12, kLightGreen, kBlue);
+  expect_look(session, 3, 24, kCyan, kBlue);
+  if (can_hide_cursor) {
+    EXPECT_FALSE(session.cursor_visible());
+  }
+
+  for (int i = 0; i < 3; ++i) {
+    session.send(right);
+    session.settle(100);
+  }
+  EXPECT_EQ(session.row_text(2).substr(1, 22), " VFO A =    0.003 kHz ");
+  expect_look(session, 20, 2, kWhite, kRed);
+  expect_backgrounds(session, 2);
+
+  session.send(f1);
+  ASSERT_TRUE(session.wait_for_text("Enter new multiplier for VFO A: "));
+  session.send("2");
+  session.settle();
+  EXPECT_TRUE(session.cursor_visible());
+  EXPECT_EQ(session.cursor_row(), 22);
+  EXPECT_EQ(session.cursor_column(), 36);
+  expect_look(session, 3, 22, kYellow, kBlue);
+  expect_look(session, 35, 22, kYellow, kBlue);
+  session.send(keys::kEnter);
+  session.settle();
+  EXPECT_EQ(session.row_text(7).substr(2, 25), "[F1] Multiplier A = 2.00 ");
+  EXPECT_EQ(session.row_text(22), std::string(80, ' '));
+  expect_look(session, 3, 7, kLightGrey, kBlue);
+  expect_look(session, 8, 7, kLightGreen, kBlue);
+  if (can_hide_cursor) {
+    EXPECT_FALSE(session.cursor_visible());
+  }
+  expect_backgrounds(session, 2);
+
+  session.send(f10);
+  ASSERT_TRUE(session.wait_for_text("PRINTER PORT - AD9832/AD9835 CONNECTION:"));
+  session.settle();
+  EXPECT_EQ(session.row_text(24).substr(0, 23), "Hit any key for more...");
+  expect_backgrounds(session, 0);
+  session.send("x");
+  ASSERT_TRUE(session.wait_for_text("MULTIPLIER AND OFFSET:"));
+  session.send("x");
+  ASSERT_TRUE(session.wait_for_text("VFO SELECTION:"));
+  session.settle();
+  expect_backgrounds(session, 0);
+  session.send("x");
+  ASSERT_TRUE(session.wait_for_text(kTitle));
+  session.settle();
+  EXPECT_EQ(session.row_text(2).substr(1, 22), " VFO A =    0.003 kHz ");
+  EXPECT_EQ(session.row_text(24).substr(2, sizeof kTitle - 1), kTitle);
+  expect_backgrounds(session, 2);
+  expect_look(session, 3, 24, kCyan, kBlue);
+
+  session.send("b");
+  session.settle();
+  expect_backgrounds(session, 3);
+  expect_look(session, 3, 2, kLightGrey, kBlue);
+  expect_look(session, 3, 3, kWhite, kRed);
+
+  session.resize(30, 100);
+  session.settle();
+  EXPECT_EQ(session.row_text(3).substr(1, 22), " VFO B =  135.700 kHz ");
+  EXPECT_EQ(session.row_text(24).substr(2, sizeof kTitle - 1), kTitle);
+  expect_backgrounds(session, 3, 30, 100);
+  expect_look(session, 3, 24, kCyan, kBlue);
+  session.resize(20, 60);
+  session.settle();
+  EXPECT_EQ(session.row_text(3).substr(1, 22), " VFO B =  135.700 kHz ");
+  expect_backgrounds(session, 3, 20, 60);
+  session.resize(25, 80);
+  session.settle();
+  session.send(right);
+  session.settle();
+  EXPECT_EQ(session.row_text(3).substr(1, 22), " VFO B =  135.701 kHz ");
+  EXPECT_EQ(session.row_text(24).substr(2, sizeof kTitle - 1), kTitle);
+  expect_backgrounds(session, 3);
+  expect_look(session, 19, 3, kWhite, kRed);
+
+  session.send(keys::kEsc);
+  ASSERT_EQ(session.wait_exit(), 0);
+  // The sign-off is in the terminal's own colours, with the cursor back.
+  const std::string text = session.screen_text();
+  const auto at = text.find("73 de Kaspo");
+  ASSERT_NE(at, std::string::npos) << text;
+  const int row = static_cast<int>(at / 81) + 1, column = static_cast<int>(at % 81) + 1;
+  for (int c = column; c < column + 11; ++c) {
+    EXPECT_EQ(session.background(c, row), -1);
+    EXPECT_EQ(session.foreground(c, row), -1);
+    EXPECT_FALSE(session.bold(c, row));
+    EXPECT_FALSE(session.reverse(c, row));
+  }
+  EXPECT_TRUE(session.cursor_visible());
+  const termios now = session.modes();
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), session.initial_modes().c_lflag & (ICANON | ECHO));
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, ProgramOnTerminal,
+                         testing::Values("xterm-256color", "screen", "tmux-256color", "linux",
+                                         "vt100"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace ddsvfo::e2e

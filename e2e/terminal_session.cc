@@ -206,6 +206,30 @@ int TerminalSession::background(int column, int row) const {
   return pc_colour(cell.bg, false);
 }
 
+bool TerminalSession::bold(int column, int row) const {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  return cell.attrs.bold != 0;
+}
+
+bool TerminalSession::reverse(int column, int row) const {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  return cell.attrs.reverse != 0;
+}
+
+int TerminalSession::cursor_row() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int TerminalSession::cursor_column() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
 bool TerminalSession::running() {
   if (status_ != -1) return false;
   int status = 0;

@@ -74,6 +74,11 @@ class TerminalSession {
   // PC palette numbers (ANSI colour indices mapped back); -1 for the default.
   int foreground(int column, int row) const;
   int background(int column, int row) const;
+  bool bold(int column, int row) const;
+  bool reverse(int column, int row) const;
+  // 1-based.
+  int cursor_row() const;
+  int cursor_column() const;
   bool cursor_visible() const { return cursor_visible_; }
   int bells() const { return bells_; }
 
