@@ -38,7 +38,7 @@ constexpr int kWritesPerLoad = 250;
 
 void row(const char* measure, const std::string& value, const std::string& against,
          const std::string& ratio, const char* goal, bool met) {
-  std::printf("%-44s %-14s %-26s %-10s %-10s %s\n", measure, value.c_str(), against.c_str(),
+  std::printf("%-44s %-14s %-28s %-10s %-10s %s\n", measure, value.c_str(), against.c_str(),
               ratio.c_str(), goal, met ? "met" : "NOT MET");
 }
 
@@ -53,14 +53,30 @@ void print_summary(const std::map<std::string, Result>& results) {
     const auto it = results.find(name);
     return it == results.end() ? nullptr : &it->second;
   };
-  std::printf("\nSummary\n%-44s %-14s %-26s %-10s %-10s %s\n", "measure", "value", "against",
+  std::printf("\nSummary\n%-44s %-14s %-28s %-10s %-10s %s\n", "measure", "value", "against",
               "ratio", "goal", "");
 
-  if (const Result* r = find("BM_TerminalBytesPerTuningStep/iterations:1")) {
-    const double step = r->counters.at("bytes_per_step");
-    const double full = r->counters.at("bytes_full_redraw");
-    row("terminal bytes per tuning step", fmt("%.1f B", step), fmt("full redraw %.0f B", full),
-        fmt("%.1f %%", 100 * step / full), "<= 32 B", step <= 32);
+  // Bytes on each terminal type: the program's median (min-max over the
+  // repeated changes) against the plain ncurses program's median and the
+  // minimum for the same cells, self-contained and with the colours kept.
+  for (const auto& [name, r] : results) {
+    const std::string prefix = "BM_TerminalBytes/";
+    if (name.compare(0, prefix.size(), prefix) != 0 || !r.counters.count("step_med")) continue;
+    const std::string term = name.substr(prefix.size(), name.find('/', prefix.size()) - prefix.size());
+    auto c = [&](const std::string& key) { return r.counters.at(key); };
+    auto spread = [&](const std::string& key) {
+      return fmt("%.0f", c(key + "_med")) + fmt(" (%.0f-", c(key + "_min")) +
+             fmt("%.0f) B", c(key + "_max"));
+    };
+    row(("bytes per 1 Hz step, " + term).c_str(), spread("step"),
+        fmt("ncurses %.0f, ", c("step_reference_med")) +
+            fmt("min %.0f/", c("step_minimum_med")) + fmt("%.0f", c("step_kept_med")),
+        fmt("%.0f %%", 100 * c("step_med") / c("step_reference_med")), "<= 16 B",
+        c("step_max") <= 16);
+    row(("bytes for VFO A -> B, " + term).c_str(), spread("ab"),
+        fmt("ncurses %.0f, ", c("ab_reference_med")) + fmt("min %.0f/", c("ab_minimum_med")) +
+            fmt("%.0f", c("ab_kept_med")),
+        fmt("%.0f %%", 100 * c("ab_med") / c("ab_reference_med")), "<= 80 B", c("ab_max") <= 80);
   }
   const Result* pass = find("BM_PassSoftware");
   const Result* load = find("BM_FrequencyLoad");

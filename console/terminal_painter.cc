@@ -88,6 +88,7 @@ TerminalPainter::TerminalPainter(TerminalCapabilities caps) : caps_(std::move(ca
   // A cleared screen shows the background only where erasing uses the
   // background colour, or where there are no colours at all.
   can_clear_ = !caps_.clear.empty() && (caps_.back_colour_erase || caps_.colours == 0);
+  can_erase_line_ = !caps_.erase_line.empty() && (caps_.back_colour_erase || caps_.colours == 0);
   // A line feed is no plain "down" where the tty may add a carriage return.
   if (caps_.down1 == "\n") caps_.down1.clear();
 }
@@ -223,10 +224,28 @@ void TerminalPainter::repaint(std::string* out) {
     if (not_blank + static_cast<int>(caps_.clear.size()) + 8 < changed) clear_screen(out);
   }
 
+  const Look blank = background_blank();
   for (int row = 0; row < rows; ++row) {
+    // Where the row is background to its end, erasing the line may be
+    // shorter than writing blanks.
+    int tail = columns;
+    while (can_erase_line_ && tail > 0 && wanted_[row][tail - 1] == blank) --tail;
     for (int column = 0; column < columns; ++column) {
       const Look& want = wanted_[row][column];
       if (want == shown_[row][column]) continue;
+      if (column >= tail) {
+        int last = column;
+        for (int c = column; c < columns; ++c) {
+          if (shown_[row][c] != blank) last = c;
+        }
+        if (static_cast<std::size_t>(last - column + 1) > caps_.erase_line.size()) {
+          move_to(row, column, out);
+          set_pen(blank, out);
+          out->append(caps_.erase_line);
+          for (int c = column; c < kScreenColumns; ++c) shown_[row][c] = blank;
+          break;
+        }
+      }
       // A blank takes any foreground: the one of the text drawn after it,
       // so that the colours change once for both.
       const Look* pen = &want;

@@ -32,7 +32,8 @@ struct TerminalCapabilities {
 
   std::string exit_attributes;  // sgr0; also resets the colours
   std::string bold, reverse;
-  std::string clear;  // clear the screen, cursor to the top left
+  std::string clear;       // clear the screen, cursor to the top left
+  std::string erase_line;  // el: clear to the end of the line, the cursor stays
   std::string hide_cursor, show_cursor;
   std::string ring;
   std::string line_start, home;
@@ -117,6 +118,7 @@ class TerminalPainter {
   bool can_bold_ = false;
   bool can_reverse_ = false;
   bool can_clear_ = false;
+  bool can_erase_line_ = false;
   int rows_ = kScreenRows;
   int columns_ = kScreenColumns;
 

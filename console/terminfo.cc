@@ -56,6 +56,7 @@ TerminalCapabilities read_capabilities() {
   caps.bold = fixed_capability("bold");
   caps.reverse = fixed_capability("rev");
   caps.clear = fixed_capability("clear");
+  caps.erase_line = fixed_capability("el");
   caps.hide_cursor = fixed_capability("civis");
   caps.show_cursor = fixed_capability("cnorm");
   caps.ring = fixed_capability("bel");

@@ -1,17 +1,27 @@
 // The running program measured from outside, in a pseudo-terminal: bytes
-// written to the terminal per tuning step, idle CPU while waiting for keys,
-// and the time from a lone Esc to the end of the process.
+// written to the terminal per tuning step and per change of VFO on five
+// terminal types, against a plain ncurses program and against the minimum
+// the changed cells need; idle CPU while waiting for keys; and the time from
+// a lone Esc to the end of the process.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "console/curses_translate.h"
+#include "console/screen.h"
+#include "console/terminfo.h"
 
 #include "core/settings.h"
 #include "e2e/terminal_session.h"
+#include "e2e/terminfo_keys.h"
 #include "testing/scratch_directory.h"
 #include "testing/settings_testdata.h"
 #include "testing/test_files.h"
@@ -48,31 +58,285 @@ long long cpu_ns(pid_t pid) {
   return ns;
 }
 
-void BM_TerminalBytesPerTuningStep(benchmark::State& state) {
-  Running run(false);
-  constexpr int kSteps = 200;
-  long step_bytes = 0, redraw_bytes = 0;
-  for (auto _ : state) {
-    const long before = run.session->total_bytes();
-    for (int i = 0; i < kSteps; ++i) {
-      run.session->send(keys::kRight);
-      run.session->settle(20);
+// --- Bytes written to the terminal -----------------------------------------
+
+const char* const kTerminalTypes[] = {"xterm-256color", "screen", "tmux-256color", "linux",
+                                      "vt100"};
+constexpr int kSteps = 30;        // 1 Hz steps measured per program and type
+constexpr int kSelections = 6;    // VFO A -> B changes measured
+
+// A cell as the emulator shows it.
+struct Look {
+  char ch = ' ';
+  int fg = -1, bg = -1;
+  bool bold = false, reverse = false;
+  bool operator==(const Look&) const = default;
+};
+using Snapshot = std::vector<Look>;  // 25 rows of 80, row-major
+
+Snapshot snapshot(const TerminalSession& s) {
+  Snapshot cells;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const std::string text = s.row_text(row);
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      cells.push_back({text[column - 1], s.foreground(column, row), s.background(column, row),
+                       s.bold(column, row), s.reverse(column, row)});
     }
-    step_bytes = run.session->total_bytes() - before;
-    // A full rebuild of the screen for comparison: an empty prompt answer
-    // clears the screen and draws the frame and the whole panel again.
-    const long mid = run.session->total_bytes();
-    run.session->send("s");
-    run.session->settle(50);
-    run.session->send(keys::kEnter);
-    run.session->settle(100);
-    redraw_bytes = run.session->total_bytes() - mid;
   }
-  state.counters["bytes_per_step"] = static_cast<double>(step_bytes) / kSteps;
-  state.counters["bytes_full_redraw"] = static_cast<double>(redraw_bytes);
-  state.counters["ratio"] = static_cast<double>(step_bytes) / kSteps / redraw_bytes;
+  return cells;
 }
-BENCHMARK(BM_TerminalBytesPerTuningStep)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The joined length of SGR pieces, as one "ESC [ p;p;p m" when all are plain
+// SGRs (what one combined change costs), else their plain sum.
+std::size_t sgr_length(const std::vector<std::string>& pieces) {
+  std::size_t sum = 0, joined = 3, parameters = 0;
+  bool plain = true;
+  for (const std::string& p : pieces) {
+    sum += p.size();
+    if (p.size() < 3 || p.compare(0, 2, "\033[") != 0 || p.back() != 'm' ||
+        p.find_first_not_of("0123456789;", 2) != p.size() - 1) {
+      plain = false;
+      continue;
+    }
+    joined += std::max<std::size_t>(p.size() - 3, 1) + (parameters++ > 0 ? 1 : 0);
+  }
+  return plain && !pieces.empty() ? joined : sum;
+}
+
+// The minimum for a change of cells, from the terminal's terminfo strings:
+// for each changed cell in reading order, the cheapest cursor move from
+// where the last write left the cursor (none between neighbours), one
+// combined SGR wherever the colours (or, without colours, bold and reverse
+// video) must change, and the glyph. "Self-contained" starts each change
+// from the terminal's own attributes and ends it with sgr0; "kept" keeps the
+// attributes of the last change in force, switching bold or reverse off
+// with sgr0 where needed. A blank needs only its background.
+class MinimumCost {
+ public:
+  explicit MinimumCost(const std::string& term) { ok_ = terminfo_capabilities(term, &caps_); }
+  bool ok() const { return ok_; }
+
+  struct Cost {
+    long self_contained = 0, kept = 0;
+  };
+
+  Cost of(const Snapshot& before, const Snapshot& after) {
+    Cost cost;
+    Pen fresh;
+    const int row_saved = cursor_row_, column_saved = cursor_column_;
+    cost.self_contained = walk(before, after, &fresh);
+    if (fresh.set) cost.self_contained += static_cast<long>(caps_.exit_attributes.size());
+    cursor_row_ = row_saved;
+    cursor_column_ = column_saved;
+    cost.kept = walk(before, after, &kept_pen_);
+    return cost;
+  }
+
+ private:
+  // What the terminal's attributes are known to be; default: its own.
+  struct Pen {
+    bool set = false;
+    int fg = -1, bg = -1;  // curses colours, -1 the terminal's own
+    bool bold = false, reverse = false;
+  };
+
+  long walk(const Snapshot& before, const Snapshot& after, Pen* pen) {
+    long bytes = 0;
+    for (int row = 0; row < kScreenRows; ++row) {
+      for (int column = 0; column < kScreenColumns; ++column) {
+        const int at = row * kScreenColumns + column;
+        const Look& want = after[at];
+        if (want == before[at]) continue;
+        if (!(cursor_row_ == row && cursor_column_ == column)) {
+          bytes += static_cast<long>(move_cost(row, column));
+        }
+        if (!fits(*pen, want)) {
+          // A blank takes the foreground of the changed text right after it.
+          Look target = want;
+          for (int next = at + 1; want.ch == ' ' && next < (row + 1) * kScreenColumns; ++next) {
+            if (after[next] == before[next] || after[next].bg != want.bg ||
+                after[next].reverse != want.reverse) {
+              break;
+            }
+            if (after[next].ch != ' ') {
+              target = after[next];
+              break;
+            }
+          }
+          bytes += static_cast<long>(switch_cost(pen, target));
+        }
+        bytes += 1;
+        cursor_row_ = row;
+        cursor_column_ = column + 1;
+      }
+    }
+    return bytes;
+  }
+
+  bool needs_bold(const Look& look) const {
+    if (look.ch == ' ') return false;
+    return caps_.colours > 0 ? look.fg >= 0 && curses_colour(look.fg, caps_.colours).bold
+                             : look.bold;
+  }
+
+  // The curses colour of a PC colour the emulator shows; -1 for its own.
+  int curses(int pc) const { return pc < 0 ? -1 : curses_colour(pc, caps_.colours).colour; }
+
+  bool fits(const Pen& pen, const Look& want) const {
+    if (caps_.colours > 0) {
+      if (pen.bg != curses(want.bg)) return false;
+      return want.ch == ' ' || (pen.fg == curses(want.fg) && pen.bold == needs_bold(want));
+    }
+    return pen.reverse == want.reverse && (want.ch == ' ' || pen.bold == needs_bold(want));
+  }
+
+  std::size_t switch_cost(Pen* pen, const Look& want) {
+    const bool bold = needs_bold(want);
+    const bool reverse = caps_.colours == 0 && want.reverse;
+    const bool off = (pen->bold && !bold && want.ch != ' ') || (pen->reverse && !reverse);
+    std::vector<std::string> pieces;
+    if (bold && (off || !pen->bold)) pieces.push_back(caps_.bold);
+    if (reverse && (off || !pen->reverse)) pieces.push_back(caps_.reverse);
+    if (caps_.colours > 0) {
+      const int fg = curses(want.fg), bg = curses(want.bg);
+      if (want.ch != ' ' && fg >= 0 && (off || fg != pen->fg)) {
+        pieces.push_back(caps_.foreground(fg));
+        pen->fg = fg;
+      }
+      if (bg >= 0 && (off || bg != pen->bg)) pieces.push_back(caps_.background(bg));
+      pen->bg = bg;
+    }
+    if (want.ch != ' ' || off) pen->bold = bold;
+    pen->reverse = reverse;
+    pen->set = true;
+    // sgr0 is no plain SGR on every terminal ("\E(B\E[m", "\E[m\017"): it
+    // counts whole, before the joined rest.
+    return (off ? caps_.exit_attributes.size() : 0) + (pieces.empty() ? 0 : sgr_length(pieces));
+  }
+
+  std::size_t move_cost(int row, int column) const {
+    std::size_t best = caps_.goto_cell(row, column).size();
+    if (cursor_row_ < 0 || cursor_column_ >= kScreenColumns) return best;
+    auto repeat = [](const std::string& one, int n) {
+      return one.empty() || one == "\n" ? std::size_t{1000} : one.size() * n;
+    };
+    auto across = [&](int from, int to) -> std::size_t {
+      if (from == to) return 0;
+      const int d = std::abs(to - from);
+      std::size_t c = repeat(to < from ? caps_.left1 : caps_.right1, d);
+      const auto& n = to < from ? caps_.left : caps_.right;
+      if (n) c = std::min(c, n(d).size());
+      if (caps_.goto_column) c = std::min(c, caps_.goto_column(to).size());
+      return c;
+    };
+    auto vertical = [&](int from, int to) -> std::size_t {
+      if (from == to) return 0;
+      const int d = std::abs(to - from);
+      std::size_t c = repeat(to < from ? caps_.up1 : caps_.down1, d);
+      const auto& n = to < from ? caps_.up : caps_.down;
+      if (n) c = std::min(c, n(d).size());
+      if (caps_.goto_row) c = std::min(c, caps_.goto_row(to).size());
+      return c;
+    };
+    best = std::min(best, vertical(cursor_row_, row) + across(cursor_column_, column));
+    if (!caps_.line_start.empty()) {
+      best = std::min(best, caps_.line_start.size() + vertical(cursor_row_, row) + across(0, column));
+    }
+    return best;
+  }
+
+  TerminalCapabilities caps_;
+  bool ok_ = false;
+  int cursor_row_ = -1, cursor_column_ = -1;
+  Pen kept_pen_;
+};
+
+struct ByteFigures {
+  std::vector<double> step, selection;  // bytes of each 1 Hz step, of each A -> B
+};
+
+// Runs `program` (empty: ddsvfo) under `term`: a warm-up step, kSteps 1 Hz
+// steps of VFO A, then kSelections times B and A again. With `minimum`, also
+// the minimum of each change, from the cells the emulator saw change.
+ByteFigures measure_bytes(const std::string& term, const std::string& program,
+                          MinimumCost* minimum, ByteFigures* minimum_self, ByteFigures* minimum_kept) {
+  ByteFigures figures;
+  ScratchDirectory dir;
+  put_file(dir.file("SETTINGS.VFO"), bytes_of(default_settings()));
+  TerminalSession::Options options;
+  options.directory = dir.path();
+  options.term = term;
+  options.program = program;
+  if (program.empty()) options.args = {"--port=sim"};
+  TerminalSession session(options);
+  session.wait_for_text("VFO A");
+  session.settle(300);
+  const std::string right = terminal_key(term, "kcuf1");
+
+  auto change = [&](const std::string& keys, std::vector<double>* bytes,
+                    std::vector<double>* self, std::vector<double>* kept) {
+    const Snapshot before = snapshot(session);
+    const long start = session.total_bytes();
+    session.send(keys);
+    session.settle(30);
+    if (bytes) bytes->push_back(static_cast<double>(session.total_bytes() - start));
+    if (minimum) {
+      const MinimumCost::Cost cost = minimum->of(before, snapshot(session));
+      if (self) self->push_back(static_cast<double>(cost.self_contained));
+      if (kept) kept->push_back(static_cast<double>(cost.kept));
+    }
+  };
+  change(right, nullptr, nullptr, nullptr);
+  for (int i = 0; i < kSteps; ++i) {
+    change(right, &figures.step, &minimum_self->step, &minimum_kept->step);
+  }
+  for (int i = 0; i < kSelections; ++i) {
+    change("b", &figures.selection, &minimum_self->selection, &minimum_kept->selection);
+    change("a", nullptr, nullptr, nullptr);
+  }
+  session.send(keys::kEsc);
+  session.wait_exit(3000);
+  return figures;
+}
+
+void put_spread(benchmark::State& state, const std::string& name, std::vector<double> v) {
+  if (v.empty()) return;
+  std::sort(v.begin(), v.end());
+  state.counters[name + "_min"] = v.front();
+  state.counters[name + "_med"] = v[v.size() / 2];
+  state.counters[name + "_max"] = v.back();
+}
+
+void BM_TerminalBytes(benchmark::State& state, const char* term) {
+  ByteFigures program, reference, self, kept, unused_self, unused_kept;
+  for (auto _ : state) {
+    MinimumCost minimum(term);
+    if (!minimum.ok()) {
+      state.SkipWithError("terminal type unknown to terminfo");
+      return;
+    }
+    program = measure_bytes(term, "", &minimum, &self, &kept);
+    reference = measure_bytes(term, DDSVFO_REFERENCE, nullptr, &unused_self, &unused_kept);
+  }
+  put_spread(state, "step", program.step);
+  put_spread(state, "step_reference", reference.step);
+  put_spread(state, "step_minimum", self.step);
+  put_spread(state, "step_kept", kept.step);
+  put_spread(state, "ab", program.selection);
+  put_spread(state, "ab_reference", reference.selection);
+  put_spread(state, "ab_minimum", self.selection);
+  put_spread(state, "ab_kept", kept.selection);
+}
+
+const int kTerminalBenchmarks = [] {
+  for (const char* term : kTerminalTypes) {
+    benchmark::RegisterBenchmark((std::string("BM_TerminalBytes/") + term).c_str(),
+                                 BM_TerminalBytes, term)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return 0;
+}();
 
 void BM_IdleCpu(benchmark::State& state) {
   Running run(state.range(0) != 0);

@@ -71,7 +71,8 @@ TerminalSession::TerminalSession(const Options& options) {
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
 
-  std::vector<std::string> argv_strings = {DDSVFO_BINARY};
+  std::vector<std::string> argv_strings = {options.program.empty() ? DDSVFO_BINARY
+                                                                   : options.program};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
 
   pid_ = forkpty(&master_, nullptr, nullptr, &size);

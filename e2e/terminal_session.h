@@ -46,6 +46,7 @@ inline constexpr const char kCtrlC[] = "\x03";
 class TerminalSession {
  public:
   struct Options {
+    std::string program;                // empty: the ddsvfo binary
     std::vector<std::string> args;      // after the program name
     std::string directory;              // the program's working directory
     std::string term = "xterm-256color";
@@ -53,7 +54,8 @@ class TerminalSession {
     int columns = 80;
   };
 
-  // Starts the binary named by DDSVFO_BINARY in a new pseudo-terminal.
+  // Starts the program (the binary named by DDSVFO_BINARY unless the options
+  // name another) in a new pseudo-terminal.
   explicit TerminalSession(const Options& options);
   // Ends the program if it still runs (SIGKILL to its own pid).
   ~TerminalSession();
