@@ -1,6 +1,7 @@
 #include "console/terminal_painter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -91,6 +92,9 @@ TerminalPainter::TerminalPainter(TerminalCapabilities caps) : caps_(std::move(ca
   can_erase_line_ = !caps_.erase_line.empty() && (caps_.back_colour_erase || caps_.colours == 0);
   // A line feed is no plain "down" where the tty may add a carriage return.
   if (caps_.down1 == "\n") caps_.down1.clear();
+  for (int fg = 0; fg < 16; ++fg) {
+    for (int bg = 0; bg < 8; ++bg) colours_[fg][bg] = colours_of(fg, bg);
+  }
 }
 
 const std::string& TerminalPainter::memo(int which, int a, int b) const {
@@ -131,25 +135,31 @@ void TerminalPainter::forget_terminal() {
   outside_unknown_ = true;
 }
 
-TerminalPainter::Look TerminalPainter::look_of(const Cell& cell) const {
+TerminalPainter::Look TerminalPainter::colours_of(int pc_fg, int pc_bg) const {
   Look look;
-  const unsigned char c = static_cast<unsigned char>(cell.ch);
-  // Only printable ASCII has one known glyph on every terminal.
-  look.ch = (c >= 32 && c < 127) ? cell.ch : '?';
+  look.ch = 'x';
   look.flags = 0;
   bool bold = false;
   if (caps_.colours > 0) {
-    const CursesColour fg = curses_colour(cell.fg & 15, caps_.colours);
+    const CursesColour fg = curses_colour(pc_fg, caps_.colours);
     look.fg = static_cast<std::uint8_t>(fg.colour);
-    look.bg = static_cast<std::uint8_t>(curses_colour(cell.bg & 7, caps_.colours).colour);
+    look.bg = static_cast<std::uint8_t>(curses_colour(pc_bg, caps_.colours).colour);
     bold = fg.bold;
   } else {
     // No colours: bright text is bold, and the red line stands out in
     // reverse video.
-    bold = (cell.fg & 8) != 0;
-    if (cell.bg != kBlack && cell.bg != kBlue && can_reverse_) look.flags |= kReverse;
+    bold = (pc_fg & 8) != 0;
+    if (pc_bg != kBlack && pc_bg != kBlue && can_reverse_) look.flags |= kReverse;
   }
   if (bold && can_bold_) look.flags |= kBold;
+  return look;
+}
+
+TerminalPainter::Look TerminalPainter::look_of(const Cell& cell) const {
+  Look look = colours_[cell.fg & 15][cell.bg & 7];
+  const unsigned char c = static_cast<unsigned char>(cell.ch);
+  // Only printable ASCII has one known glyph on every terminal.
+  look.ch = (c >= 32 && c < 127) ? cell.ch : '?';
   if (look.ch == ' ' && (look.flags & kReverse) == 0) {
     look.fg = kAny;
     look.flags = 0;
@@ -173,14 +183,18 @@ void TerminalPainter::paint(const Screen& screen, std::string* out) {
   for (; bells_ < screen.bells(); ++bells_) out->append(caps_.ring);
 
   if (!wanted_valid_ || screen.generation() != generation_) {
+    static_assert(sizeof(Cell) == 3, "rows of cells are compared as bytes");
     for (int row = 0; row < kScreenRows; ++row) {
+      const Cell* cells = &screen.cell(1, row + 1);
+      if (wanted_valid_ && std::memcmp(cells, model_[row].data(), sizeof model_[row]) == 0) continue;
+      std::memcpy(model_[row].data(), cells, sizeof model_[row]);
       for (int column = 0; column < kScreenColumns; ++column) {
-        wanted_[row][column] = look_of(screen.cell(column + 1, row + 1));
+        wanted_[row][column] = look_of(cells[column]);
       }
+      dirty_ = true;
     }
     wanted_valid_ = true;
     generation_ = screen.generation();
-    dirty_ = true;
   }
   if (screen.cursor_visible() != wanted_cursor_visible_ ||
       screen.cursor_row() - 1 != wanted_cursor_row_ ||
@@ -210,10 +224,18 @@ void TerminalPainter::repaint(std::string* out) {
       for (auto& row : shown_) row.fill(Look{});  // unknown: every cell is drawn
     }
     known_ = true;
-  } else if (can_clear_) {
+  }
+  std::array<bool, kScreenRows> differs{};
+  int rows_differing = 0;
+  for (int row = 0; row < rows; ++row) {
+    differs[row] = std::memcmp(wanted_[row].data(), shown_[row].data(),
+                               sizeof(Look) * static_cast<std::size_t>(columns)) != 0;
+    rows_differing += differs[row];
+  }
+  const Look blank = background_blank();
+  if (can_clear_ && rows_differing > rows / 2) {
     // After a big change (a help page, say) clearing and drawing what is
     // not background costs less than drawing every changed cell.
-    const Look blank = background_blank();
     int changed = 0, not_blank = 0;
     for (int row = 0; row < rows; ++row) {
       for (int column = 0; column < columns; ++column) {
@@ -221,11 +243,14 @@ void TerminalPainter::repaint(std::string* out) {
         not_blank += wanted_[row][column] != blank;
       }
     }
-    if (not_blank + static_cast<int>(caps_.clear.size()) + 8 < changed) clear_screen(out);
+    if (not_blank + static_cast<int>(caps_.clear.size()) + 8 < changed) {
+      clear_screen(out);
+      differs.fill(true);
+    }
   }
 
-  const Look blank = background_blank();
   for (int row = 0; row < rows; ++row) {
+    if (!differs[row]) continue;
     // Where the row is background to its end, erasing the line may be
     // shorter than writing blanks.
     int tail = columns;

@@ -10,6 +10,7 @@
 #define DDSVFO_CONSOLE_TERMINAL_PAINTER_H_
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,7 +37,7 @@ struct TerminalCapabilities {
   std::string erase_line;  // el: clear to the end of the line, the cursor stays
   std::string hide_cursor, show_cursor;
   std::string ring;
-  std::string line_start, home;
+  std::string line_start;
   std::string left1, right1, up1, down1;  // one cell
 
   std::function<std::string(int row, int column)> goto_cell;  // required
@@ -81,7 +82,10 @@ class TerminalPainter {
     std::uint8_t fg = kDefault;
     std::uint8_t bg = kDefault;
     std::uint8_t flags = kUnknown;
-    bool operator==(const Look&) const = default;
+    // One comparison of all four bytes: the painter compares whole rows.
+    bool operator==(const Look& other) const {
+      return std::bit_cast<std::uint32_t>(*this) == std::bit_cast<std::uint32_t>(other);
+    }
   };
   // The terminal's attributes in force.
   struct Pen {
@@ -95,6 +99,7 @@ class TerminalPainter {
   static constexpr std::uint8_t kAny = 0xFE;
   static constexpr std::uint8_t kBold = 1, kReverse = 2, kUnknown = 0x80;
 
+  Look colours_of(int pc_fg, int pc_bg) const;
   Look look_of(const Cell& cell) const;
   Look background_blank() const;
   bool pen_fits(const Look& look) const;
@@ -119,10 +124,12 @@ class TerminalPainter {
   bool can_reverse_ = false;
   bool can_clear_ = false;
   bool can_erase_line_ = false;
+  std::array<std::array<Look, 8>, 16> colours_;  // of each PC colour pair
   int rows_ = kScreenRows;
   int columns_ = kScreenColumns;
 
-  // The model as the terminal should show it.
+  // The model as last painted, and as the terminal should show it.
+  std::array<std::array<Cell, kScreenColumns>, kScreenRows> model_;
   std::array<std::array<Look, kScreenColumns>, kScreenRows> wanted_;
   bool wanted_valid_ = false;
   std::uint64_t generation_ = 0;

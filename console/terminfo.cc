@@ -62,7 +62,6 @@ TerminalCapabilities read_capabilities() {
   caps.ring = fixed_capability("bel");
   if (caps.ring.empty()) caps.ring = fixed_capability("flash");
   caps.line_start = fixed_capability("cr");
-  caps.home = fixed_capability("home");
   caps.left1 = fixed_capability("cub1");
   caps.right1 = fixed_capability("cuf1");
   caps.up1 = fixed_capability("cuu1");
