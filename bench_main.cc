@@ -59,21 +59,20 @@ void print_summary(const std::map<std::string, Result>& results) {
   // Bytes on each terminal type: the program's median (min-max over the
   // repeated changes) against the plain ncurses program's median and the
   // minimum for the same cells, self-contained and with the colours kept.
-  for (const auto& [name, r] : results) {
-    const std::string prefix = "BM_TerminalBytes/";
-    if (name.compare(0, prefix.size(), prefix) != 0 || !r.counters.count("step_med")) continue;
-    const std::string term = name.substr(prefix.size(), name.find('/', prefix.size()) - prefix.size());
-    auto c = [&](const std::string& key) { return r.counters.at(key); };
+  for (const char* term : {"xterm-256color", "screen", "tmux-256color", "linux", "vt100"}) {
+    const Result* r = find(std::string("BM_TerminalBytes/") + term + "/iterations:1");
+    if (r == nullptr || !r->counters.count("step_med")) continue;
+    auto c = [&](const std::string& key) { return r->counters.at(key); };
     auto spread = [&](const std::string& key) {
       return fmt("%.0f", c(key + "_med")) + fmt(" (%.0f-", c(key + "_min")) +
              fmt("%.0f) B", c(key + "_max"));
     };
-    row(("bytes per 1 Hz step, " + term).c_str(), spread("step"),
+    row((std::string("bytes per 1 Hz step, ") + term).c_str(), spread("step"),
         fmt("ncurses %.0f, ", c("step_reference_med")) +
             fmt("min %.0f/", c("step_minimum_med")) + fmt("%.0f", c("step_kept_med")),
         fmt("%.0f %%", 100 * c("step_med") / c("step_reference_med")), "<= 16 B",
         c("step_max") <= 16);
-    row(("bytes for VFO A -> B, " + term).c_str(), spread("ab"),
+    row((std::string("bytes for VFO A -> B, ") + term).c_str(), spread("ab"),
         fmt("ncurses %.0f, ", c("ab_reference_med")) + fmt("min %.0f/", c("ab_minimum_med")) +
             fmt("%.0f", c("ab_kept_med")),
         fmt("%.0f %%", 100 * c("ab_med") / c("ab_reference_med")), "<= 80 B", c("ab_max") <= 80);

@@ -54,8 +54,8 @@ void append_joined(std::span<const std::string_view> pieces, std::string* out) {
     }
     flush();
     const std::size_t last = piece.rfind('\033');
-    const auto tail = last == std::string_view::npos ? std::nullopt
-                                                     : sgr_parameters(piece.substr(last));
+    const auto tail =
+        last == std::string_view::npos ? std::nullopt : sgr_parameters(piece.substr(last));
     if (tail) {
       out->append(piece.substr(0, last));
       add(*tail);
@@ -77,9 +77,8 @@ void keep_shorter(std::optional<std::string>* best, std::string candidate) {
   if (!*best || candidate.size() < (*best)->size()) *best = std::move(candidate);
 }
 
-enum Which : std::uint32_t {
-  kCup, kHpa, kVpa, kCub, kCuf, kCuu, kCud, kSetaf, kSetab, kSgr,
-};
+// The parametrised capabilities, as the memo knows them.
+enum Which : std::uint32_t { kCup, kHpa, kVpa, kCub, kCuf, kCuu, kCud, kSetaf, kSetab, kSgr };
 
 }  // namespace
 
@@ -105,17 +104,38 @@ const std::string& TerminalPainter::memo(int which, int a, int b) const {
   if (it != memo_.end()) return it->second;
   std::string s;
   switch (which) {
-    case kCup: s = caps_.goto_cell(a, b); break;
-    case kHpa: if (caps_.goto_column) s = caps_.goto_column(a); break;
-    case kVpa: if (caps_.goto_row) s = caps_.goto_row(a); break;
-    case kCub: if (caps_.left) s = caps_.left(a); break;
-    case kCuf: if (caps_.right) s = caps_.right(a); break;
-    case kCuu: if (caps_.up) s = caps_.up(a); break;
-    case kCud: if (caps_.down) s = caps_.down(a); break;
-    case kSetaf: if (caps_.foreground) s = caps_.foreground(a); break;
-    case kSetab: if (caps_.background) s = caps_.background(a); break;
-    case kSgr: if (caps_.attributes) s = caps_.attributes(a != 0, b != 0); break;
-    default: break;
+    case kCup:
+      s = caps_.goto_cell(a, b);
+      break;
+    case kHpa:
+      if (caps_.goto_column) s = caps_.goto_column(a);
+      break;
+    case kVpa:
+      if (caps_.goto_row) s = caps_.goto_row(a);
+      break;
+    case kCub:
+      if (caps_.left) s = caps_.left(a);
+      break;
+    case kCuf:
+      if (caps_.right) s = caps_.right(a);
+      break;
+    case kCuu:
+      if (caps_.up) s = caps_.up(a);
+      break;
+    case kCud:
+      if (caps_.down) s = caps_.down(a);
+      break;
+    case kSetaf:
+      if (caps_.foreground) s = caps_.foreground(a);
+      break;
+    case kSetab:
+      if (caps_.background) s = caps_.background(a);
+      break;
+    case kSgr:
+      if (caps_.attributes) s = caps_.attributes(a != 0, b != 0);
+      break;
+    default:
+      break;
   }
   return memo_.emplace(key, std::move(s)).first->second;
 }
@@ -186,7 +206,8 @@ void TerminalPainter::paint(const Screen& screen, std::string* out) {
     static_assert(sizeof(Cell) == 3, "rows of cells are compared as bytes");
     for (int row = 0; row < kScreenRows; ++row) {
       const Cell* cells = &screen.cell(1, row + 1);
-      if (wanted_valid_ && std::memcmp(cells, model_[row].data(), sizeof model_[row]) == 0) continue;
+      if (wanted_valid_ && std::memcmp(cells, model_[row].data(), sizeof model_[row]) == 0)
+        continue;
       std::memcpy(model_[row].data(), cells, sizeof model_[row]);
       for (int column = 0; column < kScreenColumns; ++column) {
         wanted_[row][column] = look_of(cells[column]);
@@ -330,8 +351,7 @@ void TerminalPainter::fill_outside(std::string* out) {
 
 bool TerminalPainter::scrolls_at(int row, int column) const {
   // Writing the last cell of a terminal that wraps at once scrolls it.
-  return caps_.auto_margins && !caps_.late_wrap && row == rows_ - 1 &&
-         column == columns_ - 1;
+  return caps_.auto_margins && !caps_.late_wrap && row == rows_ - 1 && column == columns_ - 1;
 }
 
 void TerminalPainter::draw(int row, int column, const Look& look, const Look& pen,
@@ -390,8 +410,8 @@ std::string TerminalPainter::cheapest_move(int row, int column) const {
   }
   if (!caps_.line_start.empty()) {
     const auto from_left = horizontal_move(0, column);
-    const auto down = row == cursor_row_ ? std::optional<std::string>("")
-                                         : vertical_move(cursor_row_, row);
+    const auto down =
+        row == cursor_row_ ? std::optional<std::string>("") : vertical_move(cursor_row_, row);
     if (from_left && down) keep_shorter(&best, caps_.line_start + *down + *from_left);
   }
   return *best;

@@ -25,13 +25,13 @@ namespace ddsvfo {
 // are ready to write (parameters applied, padding removed); an empty string
 // or function means the terminal lacks the capability. Positions are 0-based.
 struct TerminalCapabilities {
-  int colours = 0;   // 0: no colours (then bold and reverse video stand in)
-  bool back_colour_erase = false;    // bce: a clear fills with the background colour
-  bool move_in_standout = false;     // msgr: moving with attributes set is safe
-  bool auto_margins = false;         // am
-  bool late_wrap = false;   // xenl: no wrap until the next character
+  int colours = 0;                 // 0: no colours (then bold and reverse video stand in)
+  bool back_colour_erase = false;  // bce: a clear fills with the background colour
+  bool move_in_standout = false;   // msgr: moving with attributes set is safe
+  bool auto_margins = false;       // am
+  bool late_wrap = false;          // xenl: no wrap until the next character
 
-  std::string exit_attributes;  // sgr0; also resets the colours
+  std::string exit_attributes;  // sgr0; the colours count as unknown after it
   std::string bold, reverse;
   std::string clear;       // clear the screen, cursor to the top left
   std::string erase_line;  // el: clear to the end of the line, the cursor stays
@@ -40,10 +40,10 @@ struct TerminalCapabilities {
   std::string line_start;
   std::string left1, right1, up1, down1;  // one cell
 
-  std::function<std::string(int row, int column)> goto_cell;  // required
+  std::function<std::string(int row, int column)> goto_cell;    // required
   std::function<std::string(int column)> goto_column;           // hpa
   std::function<std::string(int row)> goto_row;                 // vpa
-  std::function<std::string(int count)> left, right, up, down;      // cub, cuf, cuu, cud
+  std::function<std::string(int count)> left, right, up, down;  // cub, cuf, cuu, cud
   // curses colour numbers (1 red, 4 blue; 8..15 bright where colours >= 16).
   std::function<std::string(int colour)> foreground, background;
   // sgr: all attributes off, then bold and reverse as given.

@@ -36,8 +36,8 @@ class Emulator {
     vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
     screen_ = vterm_obtain_screen(vt_);
     static const VTermScreenCallbacks kCallbacks = {
-        nullptr, nullptr, nullptr, &Emulator::settermprop, &Emulator::bell, nullptr, nullptr,
-        nullptr};
+        nullptr,         nullptr, nullptr, &Emulator::settermprop,
+        &Emulator::bell, nullptr, nullptr, nullptr};
     vterm_screen_set_callbacks(screen_, &kCallbacks, this);
     vterm_screen_reset(screen_, 1);
   }
@@ -83,8 +83,7 @@ class Emulator {
 // Every cell of the emulator's `rows` x `columns` against the model (the
 // background beside and below it); the cursor where the model has it.
 ::testing::AssertionResult shows_model(const Emulator& emulator, const Screen& screen,
-                                       const TerminalCapabilities& caps, int rows,
-                                       int columns) {
+                                       const TerminalCapabilities& caps, int rows, int columns) {
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       const bool inside = row < kScreenRows && column < kScreenColumns;
@@ -115,8 +114,8 @@ class Emulator {
     const VTermPos pos = emulator.cursor();
     if (pos.row != std::min(screen.cursor_row(), rows) - 1 ||
         pos.col != std::min(screen.cursor_column(), columns) - 1) {
-      return ::testing::AssertionFailure() << "cursor at row " << pos.row + 1 << " column "
-                                           << pos.col + 1;
+      return ::testing::AssertionFailure()
+             << "cursor at row " << pos.row + 1 << " column " << pos.col + 1;
     }
   }
   if (!caps.show_cursor.empty() && emulator.cursor_visible() != screen.cursor_visible()) {
@@ -223,8 +222,9 @@ TEST_P(PainterOnTerminal, ResizeAndForgetRepaintEverything) {
     emulator.feed(out);
     ASSERT_TRUE(shows_model(emulator, screen, caps_, size.rows, size.columns));
     // Someone else writes; the painter forgets and repaints.
-    emulator.feed("\033[0m\033[2J\033[H\033[1;33;45mstopped\r\n\033[7mand continued\033[?25h"
-                  "\033[999;999H\033[0;41mX");
+    emulator.feed(
+        "\033[0m\033[2J\033[H\033[1;33;45mstopped\r\n\033[7mand continued\033[?25h"
+        "\033[999;999H\033[0;41mX");
     painter.forget_terminal();
     out.clear();
     painter.repaint(&out);

@@ -240,7 +240,8 @@ class MinimumCost {
     };
     best = std::min(best, vertical(cursor_row_, row) + across(cursor_column_, column));
     if (!caps_.line_start.empty()) {
-      best = std::min(best, caps_.line_start.size() + vertical(cursor_row_, row) + across(0, column));
+      best = std::min(best,
+                      caps_.line_start.size() + vertical(cursor_row_, row) + across(0, column));
     }
     return best;
   }
@@ -251,16 +252,23 @@ class MinimumCost {
   Pen kept_pen_;
 };
 
+// The bytes of each 1 Hz step and of each change from VFO A to B.
 struct ByteFigures {
-  std::vector<double> step, selection;  // bytes of each 1 Hz step, of each A -> B
+  std::vector<double> step, selection;
+};
+
+struct Measured {
+  ByteFigures written;         // what the program wrote
+  ByteFigures self_contained;  // the minimums for the same cells
+  ByteFigures kept;
 };
 
 // Runs `program` (empty: ddsvfo) under `term`: a warm-up step, kSteps 1 Hz
 // steps of VFO A, then kSelections times B and A again. With `minimum`, also
 // the minimum of each change, from the cells the emulator saw change.
-ByteFigures measure_bytes(const std::string& term, const std::string& program,
-                          MinimumCost* minimum, ByteFigures* minimum_self, ByteFigures* minimum_kept) {
-  ByteFigures figures;
+Measured measure_bytes(const std::string& term, const std::string& program,
+                       MinimumCost* minimum) {
+  Measured measured;
   ScratchDirectory dir;
   put_file(dir.file("SETTINGS.VFO"), bytes_of(default_settings()));
   TerminalSession::Options options;
@@ -273,30 +281,31 @@ ByteFigures measure_bytes(const std::string& term, const std::string& program,
   session.settle(300);
   const std::string right = terminal_key(term, "kcuf1");
 
-  auto change = [&](const std::string& keys, std::vector<double>* bytes,
-                    std::vector<double>* self, std::vector<double>* kept) {
+  // One change; its figures go to `figures` of each kind, unless null.
+  auto change = [&](const std::string& keys, std::vector<double> ByteFigures::*figures) {
     const Snapshot before = snapshot(session);
     const long start = session.total_bytes();
     session.send(keys);
     session.settle(30);
-    if (bytes) bytes->push_back(static_cast<double>(session.total_bytes() - start));
+    const double bytes = static_cast<double>(session.total_bytes() - start);
+    MinimumCost::Cost cost;
+    if (minimum) cost = minimum->of(before, snapshot(session));
+    if (figures == nullptr) return;
+    (measured.written.*figures).push_back(bytes);
     if (minimum) {
-      const MinimumCost::Cost cost = minimum->of(before, snapshot(session));
-      if (self) self->push_back(static_cast<double>(cost.self_contained));
-      if (kept) kept->push_back(static_cast<double>(cost.kept));
+      (measured.self_contained.*figures).push_back(static_cast<double>(cost.self_contained));
+      (measured.kept.*figures).push_back(static_cast<double>(cost.kept));
     }
   };
-  change(right, nullptr, nullptr, nullptr);
-  for (int i = 0; i < kSteps; ++i) {
-    change(right, &figures.step, &minimum_self->step, &minimum_kept->step);
-  }
+  change(right, nullptr);
+  for (int i = 0; i < kSteps; ++i) change(right, &ByteFigures::step);
   for (int i = 0; i < kSelections; ++i) {
-    change("b", &figures.selection, &minimum_self->selection, &minimum_kept->selection);
-    change("a", nullptr, nullptr, nullptr);
+    change("b", &ByteFigures::selection);
+    change("a", nullptr);
   }
   session.send(keys::kEsc);
   session.wait_exit(3000);
-  return figures;
+  return measured;
 }
 
 void put_spread(benchmark::State& state, const std::string& name, std::vector<double> v) {
@@ -308,24 +317,24 @@ void put_spread(benchmark::State& state, const std::string& name, std::vector<do
 }
 
 void BM_TerminalBytes(benchmark::State& state, const char* term) {
-  ByteFigures program, reference, self, kept, unused_self, unused_kept;
+  Measured program, reference;
   for (auto _ : state) {
     MinimumCost minimum(term);
     if (!minimum.ok()) {
       state.SkipWithError("terminal type unknown to terminfo");
       return;
     }
-    program = measure_bytes(term, "", &minimum, &self, &kept);
-    reference = measure_bytes(term, DDSVFO_REFERENCE, nullptr, &unused_self, &unused_kept);
+    program = measure_bytes(term, "", &minimum);
+    reference = measure_bytes(term, DDSVFO_REFERENCE, nullptr);
   }
-  put_spread(state, "step", program.step);
-  put_spread(state, "step_reference", reference.step);
-  put_spread(state, "step_minimum", self.step);
-  put_spread(state, "step_kept", kept.step);
-  put_spread(state, "ab", program.selection);
-  put_spread(state, "ab_reference", reference.selection);
-  put_spread(state, "ab_minimum", self.selection);
-  put_spread(state, "ab_kept", kept.selection);
+  put_spread(state, "step", program.written.step);
+  put_spread(state, "step_reference", reference.written.step);
+  put_spread(state, "step_minimum", program.self_contained.step);
+  put_spread(state, "step_kept", program.kept.step);
+  put_spread(state, "ab", program.written.selection);
+  put_spread(state, "ab_reference", reference.written.selection);
+  put_spread(state, "ab_minimum", program.self_contained.selection);
+  put_spread(state, "ab_kept", program.kept.selection);
 }
 
 const int kTerminalBenchmarks = [] {
