@@ -1,9 +1,11 @@
 // The console backend over ncurses. The only file that includes <curses.h>.
 //
-// The screen model is shown in an 80 x 25 pad at the top left of the
-// terminal; only cells that changed since the last present are drawn, which
-// keeps a tuning step to a few dozen bytes. Keys are read from the pad, so
-// that curses never refreshes stdscr behind our back.
+// Curses sets the terminal up, reads the keys and puts the terminal back;
+// the screen model is drawn by the painter, which writes through the
+// terminal's own terminfo capabilities only the cells that changed, and
+// leaves its colours in force between updates (a tuning step is a few
+// bytes). Keys are read from a pad that is never drawn, so that curses never
+// refreshes anything behind the painter's back.
 #include "console/console_ncurses.h"
 
 #include <curses.h>
@@ -12,8 +14,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -106,12 +106,10 @@ std::size_t join_capabilities(std::initializer_list<const char*> names, char* bu
                               std::size_t size) {
   std::size_t length = 0;
   for (const char* name : names) {
-    const char* cap = string_capability(name);
-    if (cap == nullptr) continue;
-    const std::size_t n = std::strlen(cap);
-    if (length + n > size) break;
-    std::memcpy(buffer + length, cap, n);
-    length += n;
+    const std::string cap = capability_string(name);
+    if (length + cap.size() > size) break;
+    std::memcpy(buffer + length, cap.data(), cap.size());
+    length += cap.size();
   }
   return length;
 }

@@ -91,6 +91,8 @@ TerminalCapabilities read_capabilities() {
 
 TerminalCapabilities current_terminal_capabilities() { return read_capabilities(); }
 
+std::string capability_string(const char* name) { return fixed_capability(name); }
+
 bool terminfo_capabilities(const std::string& term, TerminalCapabilities* caps) {
   int status = 0;
   if (setupterm(term.c_str(), STDERR_FILENO, &status) != 0) return false;

@@ -14,6 +14,10 @@ namespace ddsvfo {
 // The capabilities of the terminal curses has set up (after newterm).
 TerminalCapabilities current_terminal_capabilities();
 
+// One capability of the current terminal, ready to write (padding removed);
+// empty when the terminal lacks it.
+std::string capability_string(const char* name);
+
 // The capabilities of terminal type `term`; false when terminfo does not
 // know it or it cannot position the cursor. For tests and benchmarks, which
 // run no curses screen: it replaces curses' current terminal.
