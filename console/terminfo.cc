@@ -94,8 +94,11 @@ TerminalCapabilities current_terminal_capabilities() { return read_capabilities(
 std::string capability_string(const char* name) { return fixed_capability(name); }
 
 bool terminfo_capabilities(const std::string& term, TerminalCapabilities* caps) {
+  // Each set-up makes a terminal of its own: the one before is freed.
+  TERMINAL* before = cur_term;
   int status = 0;
   if (setupterm(term.c_str(), STDERR_FILENO, &status) != 0) return false;
+  if (before != nullptr) del_curterm(before);
   if (string_capability("cup") == nullptr) return false;
   *caps = read_capabilities();
   return true;
