@@ -22,6 +22,23 @@ void BM_ClampAndTuningWord(benchmark::State& state) {
 }
 BENCHMARK(BM_ClampAndTuningWord);
 
+// The tuning word alone, of a VFO with a frequency, an offset and a
+// multiplier that are not round: three rounded operations and the rounding
+// to a 32-bit word.
+void BM_TuningWord(benchmark::State& state) {
+  settings = default_settings();
+  settings.selected_vfo = 1;
+  settings.multiplier[1] = 3;
+  settings.offset[1] = -455'000;
+  settings.frequency[1] = 3'700'123;
+  update_derived_values();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(settings.frequency[1]);
+    benchmark::DoNotOptimize(compute_tuning_word());
+  }
+}
+BENCHMARK(BM_TuningWord);
+
 void BM_PassSoftware(benchmark::State& state) {
   MemoryConsole console;
   console_attach(&console);
