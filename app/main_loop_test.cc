@@ -80,9 +80,9 @@ TEST_F(MainLoop, StepsBelowZeroAreClampedBeforeTheNextKey) {
 }
 
 TEST_F(MainLoop, StepPastTheTopWrapsAndIsClampedToZero) {
-  settings.dds_clock = 500'000'000.0L;
+  settings.dds_clock = Extended(500'000'000);
   dds_initialise();
-  settings.multiplier[0] = 0.01L;
+  settings.multiplier[0] = Extended::decimal("0.01");
   settings.frequency[0] = 2'147'483'000;
   console_.push_extended(kHome);
   run();

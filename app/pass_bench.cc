@@ -28,8 +28,8 @@ BENCHMARK(BM_ClampAndTuningWord);
 void BM_TuningWord(benchmark::State& state) {
   settings = default_settings();
   settings.selected_vfo = 1;
-  settings.multiplier[1] = 3;
-  settings.offset[1] = -455'000;
+  settings.multiplier[1] = Extended(3);
+  settings.offset[1] = Extended(-455'000);
   settings.frequency[1] = 3'700'123;
   update_derived_values();
   for (auto _ : state) {

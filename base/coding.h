@@ -9,31 +9,31 @@
 namespace ddsvfo {
 
 // REQUIRES: `dst` has room for 2, 4 or 8 bytes.
-inline void EncodeFixed16(std::uint8_t* dst, std::uint16_t value) {
+constexpr void EncodeFixed16(std::uint8_t* dst, std::uint16_t value) {
   dst[0] = static_cast<std::uint8_t>(value);
   dst[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-inline void EncodeFixed32(std::uint8_t* dst, std::uint32_t value) {
+constexpr void EncodeFixed32(std::uint8_t* dst, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) dst[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-inline void EncodeFixed64(std::uint8_t* dst, std::uint64_t value) {
+constexpr void EncodeFixed64(std::uint8_t* dst, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) dst[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // REQUIRES: `src` holds 2, 4 or 8 readable bytes.
-inline std::uint16_t DecodeFixed16(const std::uint8_t* src) {
+constexpr std::uint16_t DecodeFixed16(const std::uint8_t* src) {
   return static_cast<std::uint16_t>(src[0] | (src[1] << 8));
 }
 
-inline std::uint32_t DecodeFixed32(const std::uint8_t* src) {
+constexpr std::uint32_t DecodeFixed32(const std::uint8_t* src) {
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = (value << 8) | src[i];
   return value;
 }
 
-inline std::uint64_t DecodeFixed64(const std::uint8_t* src) {
+constexpr std::uint64_t DecodeFixed64(const std::uint8_t* src) {
   std::uint64_t value = 0;
   for (int i = 7; i >= 0; --i) value = (value << 8) | src[i];
   return value;

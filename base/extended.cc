@@ -1,58 +1,320 @@
 #include "base/extended.h"
 
-#include <bit>
-#include <cstring>
+#include <gmp.h>
+#include <mpfr.h>
 
-#include "base/coding.h"
+#include <bit>
+#include <cstdlib>
+#include <string>
 
 namespace ddsvfo {
 
 namespace {
 
-// The object representation of a long double on x86-64: the ten bytes of the
-// format followed by six bytes of padding.
-struct LongDoubleRep {
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-  unsigned char padding[6];
+constexpr mpfr_prec_t kPrecision = 64;
+constexpr int kBias = 16383;
+constexpr std::uint16_t kSignBit = 0x8000;
+constexpr std::uint16_t kExponentMask = 0x7FFF;
+constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
+constexpr ExtendedBits kDefaultNaN = {0xC000000000000000u, 0xFFFF};
+
+// MPFR writes a number as 0.1bbb... x 2^e. In those terms the format's
+// largest finite numbers have e = 16384 and its smallest denormal, 2^-16445,
+// has e = -16444; with this range, mpfr_subnormalize rounds a result to the
+// bits a denormal has left, as the x87 does.
+constexpr mpfr_exp_t kEmax = 16384;
+constexpr mpfr_exp_t kEmin = -16444;
+
+// MPFR's exponent range is its own (thread-local) state; every operation
+// sets it rather than trust that nothing else changed it.
+void use_extended_range() {
+  mpfr_set_emin(kEmin);
+  mpfr_set_emax(kEmax);
+}
+
+static_assert(GMP_NAIL_BITS == 0);
+static_assert(GMP_NUMB_BITS == 64 || GMP_NUMB_BITS == 32);
+constexpr int kLimbs = 64 / GMP_NUMB_BITS;
+
+// A 64-bit MPFR number whose significand lives inside it, not on the heap.
+// MPFR keeps the significand left-aligned in its limbs, least significant
+// limb first, so a normalised 64-bit significand is exactly its limbs.
+class Real {
+ public:
+  Real() {
+    mpfr_custom_init(limbs_, kPrecision);
+    mpfr_custom_init_set(x_, MPFR_NAN_KIND, 0, kPrecision, limbs_);
+  }
+  // REQUIRES: v.is_finite() or v.is_infinity().
+  explicit Real(Extended v) {
+    const ExtendedBits b = v.bits();
+    const int sign = (b.sign_exponent & kSignBit) ? -1 : 1;
+    int exponent = b.sign_exponent & kExponentMask;
+    std::uint64_t significand = b.significand;
+    if (exponent == kExponentMask) {
+      mpfr_custom_init_set(x_, sign * MPFR_INF_KIND, 0, kPrecision, limbs_);
+      return;
+    }
+    if (significand == 0) {
+      mpfr_custom_init_set(x_, sign * MPFR_ZERO_KIND, 0, kPrecision, limbs_);
+      return;
+    }
+    // A denormal, and a pseudo-denormal too, has the value it would have
+    // with exponent 1.
+    if (exponent == 0) exponent = 1;
+    const int shift = std::countl_zero(significand);
+    significand <<= shift;
+    for (int i = 0; i < kLimbs; ++i) {
+      limbs_[i] = static_cast<mp_limb_t>(significand >> (i * GMP_NUMB_BITS));
+    }
+    mpfr_custom_init_set(x_, sign * MPFR_REGULAR_KIND, exponent - kBias + 1 - shift, kPrecision,
+                         limbs_);
+  }
+  Real(const Real&) = delete;
+  Real& operator=(const Real&) = delete;
+
+  mpfr_ptr get() { return x_; }
+
+  // REQUIRES: the value is within the extended range and, below the normal
+  // numbers, already rounded by mpfr_subnormalize.
+  Extended to_extended() const {
+    const std::uint16_t sign = mpfr_signbit(x_) ? kSignBit : 0;
+    switch (std::abs(mpfr_custom_get_kind(x_))) {
+      case MPFR_NAN_KIND:
+        return Extended::from_bits(kDefaultNaN);
+      case MPFR_INF_KIND:
+        return Extended::from_bits({kIntegerBit, static_cast<std::uint16_t>(sign | kExponentMask)});
+      case MPFR_ZERO_KIND:
+        return Extended::from_bits({0, sign});
+      default:
+        break;
+    }
+    std::uint64_t significand = 0;
+    for (int i = 0; i < kLimbs; ++i) {
+      significand |= static_cast<std::uint64_t>(limbs_[i]) << (i * GMP_NUMB_BITS);
+    }
+    long exponent = mpfr_custom_get_exp(x_) + kBias - 1;
+    if (exponent <= 0) {
+      // A denormal: the bits shifted out are zero after the subnormal rounding.
+      significand >>= 1 - exponent;
+      exponent = 0;
+    }
+    return Extended::from_bits({significand, static_cast<std::uint16_t>(sign | exponent)});
+  }
+
+ private:
+  mp_limb_t limbs_[kLimbs];
+  mpfr_t x_;
 };
-static_assert(sizeof(LongDoubleRep) == sizeof(long double));
+
+bool is_operand(Extended x) { return x.is_finite() || x.is_infinity(); }
+
+// A NaN the x87 propagates: all exponent bits, integer bit set, a fraction.
+bool is_real_nan(Extended x) {
+  const ExtendedBits b = x.bits();
+  return (b.sign_exponent & kExponentMask) == kExponentMask && (b.significand & kIntegerBit) &&
+         (b.significand & ~kIntegerBit);
+}
+
+// The result of an arithmetic operation with at least one operand that
+// is_nan(), by the x87's rules: an invalid operand (unnormal, pseudo-NaN,
+// pseudo-infinity) gives the default NaN; otherwise the NaN operand, made
+// quiet; of two NaNs the quiet one, and of two alike the larger significand
+// (the positive one when only the signs differ).
+Extended nan_result(Extended a, Extended b) {
+  if (!is_operand(a) && !is_real_nan(a)) return Extended::from_bits(kDefaultNaN);
+  if (!is_operand(b) && !is_real_nan(b)) return Extended::from_bits(kDefaultNaN);
+  ExtendedBits pick;
+  if (!is_real_nan(b)) {
+    pick = a.bits();
+  } else if (!is_real_nan(a)) {
+    pick = b.bits();
+  } else {
+    const ExtendedBits x = a.bits(), y = b.bits();
+    const bool x_quiet = (x.significand & kQuietBit) != 0;
+    const bool y_quiet = (y.significand & kQuietBit) != 0;
+    if (x_quiet != y_quiet) {
+      pick = x_quiet ? x : y;
+    } else if (x.significand != y.significand) {
+      pick = x.significand > y.significand ? x : y;
+    } else {
+      pick = (x.sign_exponent & kSignBit) ? y : x;
+    }
+  }
+  pick.significand |= kQuietBit;
+  return Extended::from_bits(pick);
+}
+
+using MpfrOperation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+Extended arithmetic(Extended a, Extended b, MpfrOperation operation) {
+  if (!is_operand(a) || !is_operand(b)) return nan_result(a, b);
+  use_extended_range();
+  Real x(a), y(b), result;
+  const int ternary = operation(result.get(), x.get(), y.get(), MPFR_RNDN);
+  mpfr_subnormalize(result.get(), ternary, MPFR_RNDN);
+  return result.to_extended();
+}
+
+// The magnitude of a finite value as an integer significand times a power
+// of two: |x| = significand x 2^exponent.
+struct Scaled {
+  std::uint64_t significand;
+  int exponent;
+};
+
+Scaled scaled(Extended x) {
+  const ExtendedBits b = x.bits();
+  const int biased = b.sign_exponent & kExponentMask;
+  return {b.significand, (biased == 0 ? 1 : biased) - kBias - 63};
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr long kMaxDecimalExponent = 4998;
+
+// Whether `text` is in the decimal syntax; `digits` tells whether the
+// mantissa has any digit (".", "-." have none and read as zero).
+bool decimal_syntax(std::string_view text, bool& digits) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  digits = false;
+  bool point = false;
+  while (i < text.size() && is_digit(text[i])) ++i, digits = true;
+  if (i < text.size() && text[i] == '.') {
+    point = true;
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i, digits = true;
+  }
+  if (!digits && !point) return false;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    // The bound is the same on both sides, so the sign does not matter here.
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i >= text.size() || !is_digit(text[i])) return false;
+    long exponent = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) {
+      // Saturates: anything past the bound fails alike.
+      if (exponent <= kMaxDecimalExponent) exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (exponent > kMaxDecimalExponent) return false;
+  }
+  return i == text.size();
+}
 
 }  // namespace
 
-ExtendedBits read_extended_bits(const std::uint8_t* bytes) {
-  return {DecodeFixed64(bytes), DecodeFixed16(bytes + 8)};
+Extended Extended::decimal(std::string_view text) {
+  Extended value;
+  if (!parse_extended(text, value)) std::abort();
+  return value;
 }
 
-void write_extended_bits(ExtendedBits bits, std::uint8_t* bytes) {
-  EncodeFixed64(bytes, bits.significand);
-  EncodeFixed16(bytes + 8, bits.sign_exponent);
+Extended operator+(Extended a, Extended b) { return arithmetic(a, b, mpfr_add); }
+Extended operator-(Extended a, Extended b) { return arithmetic(a, b, mpfr_sub); }
+Extended operator*(Extended a, Extended b) { return arithmetic(a, b, mpfr_mul); }
+Extended operator/(Extended a, Extended b) { return arithmetic(a, b, mpfr_div); }
+
+std::partial_ordering operator<=>(Extended a, Extended b) {
+  if (a.is_nan() || b.is_nan()) return std::partial_ordering::unordered;
+  use_extended_range();
+  Real x(a), y(b);
+  const int c = mpfr_cmp(x.get(), y.get());
+  return c < 0 ? std::partial_ordering::less
+         : c > 0 ? std::partial_ordering::greater
+                 : std::partial_ordering::equivalent;
 }
 
-long double extended_from_bits(ExtendedBits bits) {
-  LongDoubleRep rep{bits.significand, bits.sign_exponent, {}};
-  return std::bit_cast<long double>(rep);
+bool operator==(Extended a, Extended b) { return (a <=> b) == 0; }
+
+std::int32_t round_to_word(Extended x) {
+  if (!x.is_finite()) return 0;
+  const Scaled s = scaled(x);
+  std::uint32_t low;  // of the magnitude, rounded
+  if (s.exponent >= 32 || s.significand == 0) {
+    low = 0;  // a multiple of 2^32
+  } else if (s.exponent >= 0) {
+    low = static_cast<std::uint32_t>(s.significand << s.exponent);
+  } else if (s.exponent < -64) {
+    low = 0;  // below a half
+  } else {
+    const int drop = -s.exponent;
+    const std::uint64_t whole = drop == 64 ? 0 : s.significand >> drop;
+    const std::uint64_t rest =
+        drop == 64 ? s.significand : s.significand & ((std::uint64_t{1} << drop) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+    std::uint64_t rounded = whole;
+    if (rest > half || (rest == half && (whole & 1))) ++rounded;
+    low = static_cast<std::uint32_t>(rounded);
+  }
+  if (x.signbit()) low = 0u - low;
+  return static_cast<std::int32_t>(low);
 }
 
-ExtendedBits extended_to_bits(long double value) {
-  const auto rep = std::bit_cast<LongDoubleRep>(value);
-  return {rep.significand, rep.sign_exponent};
+std::int32_t truncate_to_int32(Extended x) {
+  if (x.is_nan()) return 0;
+  if (x.is_infinity()) return x.signbit() ? INT32_MIN : INT32_MAX;
+  const Scaled s = scaled(x);
+  // The truncated magnitude, held at 2^32 when it is more.
+  std::uint64_t magnitude;
+  if (s.significand == 0 || s.exponent <= -64) {
+    magnitude = 0;
+  } else if (s.exponent < 0) {
+    magnitude = s.significand >> -s.exponent;
+  } else if (s.exponent >= 32 || (s.significand >> (32 - s.exponent)) != 0) {
+    magnitude = std::uint64_t{1} << 32;
+  } else {
+    magnitude = s.significand << s.exponent;
+  }
+  if (x.signbit()) {
+    return magnitude >= (std::uint64_t{1} << 31)
+               ? INT32_MIN
+               : static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude));
+  }
+  return magnitude >= INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(magnitude);
 }
 
-long double decode_extended(const std::uint8_t* bytes) {
-  return extended_from_bits(read_extended_bits(bytes));
+bool parse_extended(std::string_view text, Extended& value) {
+  value = Extended();
+  bool digits = false;
+  if (!decimal_syntax(text, digits)) return false;
+  if (!digits) {
+    if (text[0] == '-') value = Extended::from_bits({0, kSignBit});
+    return true;
+  }
+  // The syntax is checked; MPFR only does the correctly rounded conversion,
+  // and it reads every text that passed (its own syntax is wider).
+  const std::string checked(text);
+  use_extended_range();
+  Real result;
+  char* end = nullptr;
+  const int ternary = mpfr_strtofr(result.get(), checked.c_str(), &end, 10, MPFR_RNDN);
+  if (end != checked.c_str() + checked.size()) return false;
+  mpfr_subnormalize(result.get(), ternary, MPFR_RNDN);
+  if (mpfr_inf_p(result.get())) return false;
+  value = result.to_extended();
+  return true;
 }
 
-void encode_extended(long double value, std::uint8_t* bytes) {
-  write_extended_bits(extended_to_bits(value), bytes);
-}
-
-bool is_finite_extended(ExtendedBits bits) {
-  const unsigned exponent = bits.sign_exponent & 0x7FFFu;
-  const bool integer_bit = (bits.significand >> 63) != 0;
-  if (exponent == 0x7FFF) return false;        // infinities and NaNs, pseudo or not
-  if (exponent == 0) return true;              // zero, denormal, pseudo-denormal
-  return integer_bit;                          // a clear bit is an unnormal
+ExtendedDecimal to_decimal(Extended x) {
+  ExtendedDecimal d;
+  const ExtendedBits b = x.bits();
+  if (b.significand == 0) {
+    for (char& c : d.digits) c = '0';
+    d.exponent = 0;
+    return d;
+  }
+  use_extended_range();
+  const auto unsigned_exponent = static_cast<std::uint16_t>(b.sign_exponent & kExponentMask);
+  Real magnitude(Extended::from_bits({b.significand, unsigned_exponent}));
+  char text[kDecimalDigits + 2];
+  mpfr_exp_t exponent = 0;
+  mpfr_get_str(text, &exponent, 10, kDecimalDigits, magnitude.get(), MPFR_RNDN);
+  for (int i = 0; i < kDecimalDigits; ++i) d.digits[i] = text[i];
+  // MPFR's digits are 0.d0d1... x 10^exponent.
+  d.exponent = static_cast<int>(exponent - 1);
+  return d;
 }
 
 }  // namespace ddsvfo

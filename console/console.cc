@@ -59,7 +59,7 @@ void console_new_line() { write("\r\n"); }
 
 void console_write_integer(long long value, int width) { write(format_integer(value, width)); }
 
-void console_write_fixed(long double value, int width, int decimals) {
+void console_write_fixed(Extended value, int width, int decimals) {
   write(format_fixed(value, width, decimals));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/extended.h"
 #include "console/console_backend.h"
 #include "console/screen.h"
 
@@ -34,7 +35,7 @@ void console_new_line();  // carriage return, line feed
 // cut; width 0 never pads.
 void console_write_integer(long long value, int width);
 // Fixed point with `decimals` places, padded to `width` (see format_fixed).
-void console_write_fixed(long double value, int width, int decimals);
+void console_write_fixed(Extended value, int width, int decimals);
 
 // Reads one line with echo and editing; the result excludes the line end.
 // Codes 32..255 are added while the line is shorter than 126 characters;

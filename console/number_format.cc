@@ -1,6 +1,5 @@
 #include "console/number_format.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -9,7 +8,7 @@ namespace ddsvfo {
 
 namespace {
 
-constexpr int kSignificantDigits = 18;
+constexpr int kSignificantDigits = kDecimalDigits;  // 18
 // Magnitudes whose 18-digit form has a decimal exponent of this or more are
 // written in E-notation.
 constexpr int kFirstExponentForm = 36;
@@ -22,28 +21,11 @@ std::string pad_left(std::string text, int width) {
 }
 
 // The magnitude rounded to 18 significant digits: `digits` holds them,
-// d0 d1 ... d17, and the value is d0.d1...d17 x 10^exponent.
-//
-// glibc's printf converts a long double exactly (it works on the binary
-// value with multi-precision integers), so "%.17Le" is the correctly
-// rounded 18-digit decimal, ties to even as the rounding mode says. Every
-// later step works on these decimal digits only, so no binary rounding can
-// turn 0.0100000000000000000 back into 0.00999...
-struct Decimal18 {
-  char digits[kSignificantDigits];
-  int exponent;
-};
-
-Decimal18 to_decimal18(long double magnitude) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17Le", magnitude);
-  // text is "d.ddddddddddddddddde[+-]x..."
-  Decimal18 d;
-  d.digits[0] = text[0];
-  for (int i = 1; i < kSignificantDigits; ++i) d.digits[i] = text[i + 1];
-  d.exponent = std::atoi(text + kSignificantDigits + 2);
-  return d;
-}
+// d0 d1 ... d17, and the value is d0.d1...d17 x 10^exponent. The extended
+// real converts exactly to the nearest 18 digits, ties to even; every later
+// step works on these decimal digits only, so no binary rounding can turn
+// 0.0100000000000000000 back into 0.00999...
+using Decimal18 = ExtendedDecimal;
 
 // Adds one unit in the last place of a string of decimal digits.
 void increment(std::string& digits) {
@@ -97,13 +79,13 @@ std::string format_integer(long long value, int width) {
   return pad_left(std::to_string(value), width);
 }
 
-std::string format_fixed(long double value, int width, int decimals) {
-  if (std::isnan(value)) return pad_left("NAN", width);
-  const bool negative = std::signbit(value);
-  if (std::isinf(value)) return pad_left(negative ? "-INF" : "INF", width);
+std::string format_fixed(Extended value, int width, int decimals) {
+  if (value.is_nan()) return pad_left("NAN", width);
+  const bool negative = value.signbit();
+  if (value.is_infinity()) return pad_left(negative ? "-INF" : "INF", width);
   if (decimals < 0) decimals = 0;
 
-  const Decimal18 d = to_decimal18(std::fabs(value));
+  const Decimal18 d = to_decimal(value);
   if (d.digits[0] != '0' && d.exponent >= kFirstExponentForm) {
     return pad_left(exponent_form(negative, d), width);
   }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/extended.h"
+
 namespace ddsvfo {
 
 // Decimal, '-' if negative, left-padded with blanks to `width`; never cut.
@@ -20,8 +22,10 @@ std::string format_integer(long long value, int width);
 //    the fixed form never has more than 36 integer digits) is written
 //    instead as ' ' or '-', a digit, '.', 17 digits, 'E', the exponent's
 //    sign and four digits, whatever d is;
-//    "NAN", "INF", "-INF" for the special values.
-std::string format_fixed(long double value, int width, int decimals);
+//    "NAN", "INF", "-INF" for the special values; "NAN" also for the
+//    patterns the x87 rejects as operands (unnormals and the like). A
+//    pseudo-denormal shows the value the x87 computes with.
+std::string format_fixed(Extended value, int width, int decimals);
 
 }  // namespace ddsvfo
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 
 namespace ddsvfo {
 namespace {
@@ -23,52 +22,55 @@ TEST(FormatInteger, PadsOnTheLeftAndNeverCuts) {
 }
 
 TEST(FormatFixed, RoundsTo18DigitsThenHalfUpAtTheLastPlace) {
-  const long double inf = std::numeric_limits<long double>::infinity();
+  const Extended inf = Extended::from_bits({0x8000000000000000u, 0x7FFF});
+  const Extended minus_inf = Extended::from_bits({0x8000000000000000u, 0xFFFF});
+  const Extended quiet_nan = Extended::from_bits({0xC000000000000000u, 0x7FFF});
+  auto d = Extended::decimal;
   struct Case {
     const char* name;
-    long double value;
+    Extended value;
     int width;
     int decimals;
     const char* expected;
   } kCases[] = {
       // What the main screen shows.
-      {"idle kHz", 0.0001L, 0, 3, "0.000"},
-      {"135.7 kHz", 135.7001L, 0, 3, "135.700"},
-      {"wider than the field", 12499.9991L, 8, 3, "12499.999"},
-      {"kHz as the screen computes it", 12499999 / 1000.0L + 0.0001L, 8, 3, "12499.999"},
-      {"multiplier 1", 1.0L, 0, 2, "1.00"},
-      {"multiplier 0.01", 0.01L, 0, 2, "0.01"},
-      {"0.00999... from a division", 1.0L / 100, 0, 2, "0.01"},
-      {"multiplier 100", 100.0L, 0, 2, "100.00"},
-      {"offset -1 MHz in kHz", -1e6L, 0, 3, "-1000000.000"},
-      {"clock in MHz", 25000000 / 1000000.0L, 9, 6, "25.000000"},
-      {"clock padded", 1.0L, 9, 6, " 1.000000"},
+      {"idle kHz", d("0.0001"), 0, 3, "0.000"},
+      {"135.7 kHz", d("135.7001"), 0, 3, "135.700"},
+      {"wider than the field", d("12499.9991"), 8, 3, "12499.999"},
+      {"kHz as the screen computes it", Extended(12499999) / Extended(1000) + d("0.0001"), 8, 3, "12499.999"},
+      {"multiplier 1", Extended(1), 0, 2, "1.00"},
+      {"multiplier 0.01", d("0.01"), 0, 2, "0.01"},
+      {"0.00999... from a division", Extended(1) / Extended(100), 0, 2, "0.01"},
+      {"multiplier 100", Extended(100), 0, 2, "100.00"},
+      {"offset -1 MHz in kHz", Extended(-1000000), 0, 3, "-1000000.000"},
+      {"clock in MHz", Extended(25000000) / Extended(1000000), 9, 6, "25.000000"},
+      {"clock padded", Extended(1), 9, 6, " 1.000000"},
       // Half up at the d-th decimal, after the 18-digit rounding.
-      {"tie rounds up", 0.125L, 0, 2, "0.13"},
-      {"carry into the integer", 9.9996L, 0, 3, "10.000"},
-      {"0.0005 is a tie once taken to 18 digits", 0.0005L, 0, 3, "0.001"},
-      {"half a unit with no decimals", 0.5L, 0, 0, "1"},
-      {"2.5 with no decimals", 2.5L, 0, 0, "3"},
-      {"far below half", 0.004L, 0, 2, "0.00"},
-      {"zero without decimals", 0.0L, 0, 0, "0"},
-      {"zero padded", 0.0L, 6, 2, "  0.00"},
+      {"tie rounds up", d("0.125"), 0, 2, "0.13"},
+      {"carry into the integer", d("9.9996"), 0, 3, "10.000"},
+      {"0.0005 is a tie once taken to 18 digits", d("0.0005"), 0, 3, "0.001"},
+      {"half a unit with no decimals", d("0.5"), 0, 0, "1"},
+      {"2.5 with no decimals", d("2.5"), 0, 0, "3"},
+      {"far below half", d("0.004"), 0, 2, "0.00"},
+      {"zero without decimals", Extended(0), 0, 0, "0"},
+      {"zero padded", Extended(0), 6, 2, "  0.00"},
       // The sign.
-      {"negative rounding to zero", -0.0004L, 0, 3, "-0.000"},
-      {"negative zero", -0.0L, 0, 2, "-0.00"},
-      {"negative padded", -2.5L, 6, 1, "  -2.5"},
+      {"negative rounding to zero", d("-0.0004"), 0, 3, "-0.000"},
+      {"negative zero", d("-0.0"), 0, 2, "-0.00"},
+      {"negative padded", d("-2.5"), 6, 1, "  -2.5"},
       // Places past the 18 significant digits are 0.
-      {"one third", 1.0L / 3, 0, 20, "0.33333333333333333300"},
-      {"21-digit integer", 123456789012345678901.0L, 0, 2, "123456789012345679000.00"},
-      {"just below 10^36", 9.99e35L, 0, 0, "999000000000000000000000000000000000"},
+      {"one third", Extended(1) / Extended(3), 0, 20, "0.33333333333333333300"},
+      {"21-digit integer", d("123456789012345678901"), 0, 2, "123456789012345679000.00"},
+      {"just below 10^36", d("9.99e35"), 0, 0, "999000000000000000000000000000000000"},
       // E-notation from 10^36.
-      {"10^36", 1e36L, 0, 2, " 1.00000000000000000E+0036"},
-      {"negative large", -1.5e100L, 0, 3, "-1.50000000000000000E+0100"},
-      {"four exponent digits", 1.23456789012345678e4000L, 0, 0, " 1.23456789012345678E+4000"},
-      {"E-form padded", 2e40L, 28, 0, "   2.00000000000000000E+0040"},
+      {"10^36", d("1e36"), 0, 2, " 1.00000000000000000E+0036"},
+      {"negative large", d("-1.5e100"), 0, 3, "-1.50000000000000000E+0100"},
+      {"four exponent digits", d("1.23456789012345678e4000"), 0, 0, " 1.23456789012345678E+4000"},
+      {"E-form padded", d("2e40"), 28, 0, "   2.00000000000000000E+0040"},
       // Special values.
-      {"NaN", std::numeric_limits<long double>::quiet_NaN(), 0, 2, "NAN"},
+      {"NaN", quiet_nan, 0, 2, "NAN"},
       {"infinity", inf, 5, 2, "  INF"},
-      {"minus infinity", -inf, 0, 2, "-INF"},
+      {"minus infinity", minus_inf, 0, 2, "-INF"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -6,14 +6,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/extended.h"
+
 namespace ddsvfo {
 
 // Leading spaces; optional sign; digits, optionally '.' and digits, at least
 // one digit or the point ("." reads 0); optionally 'E' or 'e', an optional
 // sign and at least one digit, the exponent within -4998..4998. The value is
 // the nearest extended number. Empty text, other syntax and overflow fail.
-// On failure `value` is set to 0.
-[[nodiscard]] bool parse_real(std::string_view text, long double& value);
+// On failure `value` is set to 0. (The syntax after the spaces is
+// parse_extended's.)
+[[nodiscard]] bool parse_real(std::string_view text, Extended& value);
 
 // Leading spaces; optional sign; decimal digits within -2147483648 ..
 // 2147483647, or '$' and hex digits of either case keeping the low 32 bits

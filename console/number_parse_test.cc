@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdint>
+
+#include "testing/extended_text.h"
 
 namespace ddsvfo {
 namespace {
@@ -11,57 +13,58 @@ TEST(ParseReal, AcceptsTheSyntaxAndGivesTheNearestExtended) {
   struct Case {
     const char* text;
     bool ok;
-    long double value;  // the compiler's own conversion of the literal
+    std::uint16_t sign_exponent;  // the bits of the nearest extended, as the
+    std::uint64_t significand;    // x87 compiler converts the literal
   } kCases[] = {
-      {".", true, 0.0L},
-      {"1e2", true, 100.0L},
-      {"  2", true, 2.0L},
-      {"+.5", true, 0.5L},
-      {"5.", true, 5.0L},
-      {"-1000000", true, -1e6L},
-      {"0.1", true, 0.1L},
-      {"12499.999", true, 12499.999L},
-      {"1.5E-3", true, 1.5e-3L},
-      {"2e+3", true, 2000.0L},
-      {"1e4932", true, 1e4932L},  // below the largest, 1.18973...e4932
-      {"0e4998", true, 0.0L},
-      {"1e-4998", true, 0.0L},  // underflow is silent
-      {"1e-4940", true, 1e-4940L},  // a subnormal
-      {"1e4999", false, 0},     // exponent out of bounds
-      {"1e-4999", false, 0},
-      {"1e0004999", false, 0},
-      {"1.2e4932", false, 0},  // overflow
-      {"1e4933", false, 0},
-      {"1e4998", false, 0},
-      {"2 ", false, 0},
-      {"", false, 0},
-      {" ", false, 0},
-      {"-", false, 0},
-      {"e5", false, 0},
-      {"1e", false, 0},
-      {"1e+", false, 0},
-      {"1x", false, 0},
-      {"1,5", false, 0},
-      {"--1", false, 0},
-      {"\t1", false, 0},
-      {"inf", false, 0},
-      {"nan", false, 0},
-      {"0x10", false, 0},
+      {".", true, 0, 0},
+      {"1e2", true, 0x4005, 0xC800000000000000u},  // 100
+      {"  2", true, 0x4000, 0x8000000000000000u},
+      {"+.5", true, 0x3FFE, 0x8000000000000000u},
+      {"5.", true, 0x4001, 0xA000000000000000u},
+      {"-1000000", true, 0xC012, 0xF424000000000000u},
+      {"0.1", true, 0x3FFB, 0xCCCCCCCCCCCCCCCDu},
+      {"12499.999", true, 0x400C, 0xC34FFEF9DB22D0E5u},
+      {"1.5E-3", true, 0x3FF5, 0xC49BA5E353F7CED9u},
+      {"2e+3", true, 0x4009, 0xFA00000000000000u},
+      {"1e4932", true, 0x7FFE, 0xD72CB2A95C7EF6CDu},  // below the largest, 1.18973...e4932
+      {"0e4998", true, 0, 0},
+      {"1e-4998", true, 0, 0},  // underflow is silent
+      {"1e-4940", true, 0x0000, 0x0000000663278E62u},  // a denormal
+      {"1e4999", false, 0, 0},     // exponent out of bounds
+      {"1e-4999", false, 0, 0},
+      {"1e0004999", false, 0, 0},
+      {"1.2e4932", false, 0, 0},  // overflow
+      {"1e4933", false, 0, 0},
+      {"1e4998", false, 0, 0},
+      {"2 ", false, 0, 0},
+      {"", false, 0, 0},
+      {" ", false, 0, 0},
+      {"-", false, 0, 0},
+      {"e5", false, 0, 0},
+      {"1e", false, 0, 0},
+      {"1e+", false, 0, 0},
+      {"1x", false, 0, 0},
+      {"1,5", false, 0, 0},
+      {"--1", false, 0, 0},
+      {"\t1", false, 0, 0},
+      {"inf", false, 0, 0},
+      {"nan", false, 0, 0},
+      {"0x10", false, 0, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
-    long double value = 7;
+    Extended value(7);
     EXPECT_EQ(parse_real(c.text, value), c.ok);
-    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(bits_text(value), bits_text(c.sign_exponent, c.significand));
   }
 }
 
 TEST(ParseReal, KeepsTheSignOfZero) {
-  long double value = 7;
+  Extended value(7);
   ASSERT_TRUE(parse_real("-.", value));
-  EXPECT_TRUE(std::signbit(value));
+  EXPECT_TRUE(value.signbit());
   ASSERT_TRUE(parse_real(" -0.0", value));
-  EXPECT_TRUE(std::signbit(value));
+  EXPECT_TRUE(value.signbit());
 }
 
 TEST(ParseInteger, AcceptsDecimalWithin32BitsAndHexKeepingTheLow32) {

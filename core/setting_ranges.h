@@ -6,30 +6,33 @@
 #ifndef DDSVFO_CORE_SETTING_RANGES_H_
 #define DDSVFO_CORE_SETTING_RANGES_H_
 
+#include "base/extended.h"
+
 namespace ddsvfo {
 
 // One setting's inclusive range, in the unit its prompt asks for; the record
 // holds the entry times `unit`. The bounds are extended values (0.01 is the
 // extended real nearest to it), and each bound times its unit is exact.
 struct SettingRange {
-  long double low;
-  long double high;
-  long double unit;  // record units per entry unit: 1000 for Hz per kHz
+  Extended low;
+  Extended high;
+  Extended unit;  // record units per entry unit: 1000 for Hz per kHz
 
   // Whether the prompt takes `entry`, a number as typed.
-  constexpr bool accepts(long double entry) const { return entry >= low && entry <= high; }
+  bool accepts(Extended entry) const { return entry >= low && entry <= high; }
   // Whether `field`, a value of the record, lies in the range.
   // REQUIRES: `field` is a finite number.
-  constexpr bool holds(long double field) const {
-    return field >= low * unit && field <= high * unit;
-  }
+  bool holds(Extended field) const { return field >= low * unit && field <= high * unit; }
 };
 
-inline constexpr SettingRange kMultiplierRange{0.01L, 100.0L, 1.0L};
+// The low bound is 0.01 rounded to the nearest extended.
+inline constexpr SettingRange kMultiplierRange{
+    Extended::from_bits({0xA3D70A3D70A3D70Au, 0x3FF8}), Extended(100), Extended(1)};
 // Entered in kHz, held in Hz.
-inline constexpr SettingRange kOffsetRange{-1'000'000.0L, 1'000'000.0L, 1000.0L};
+inline constexpr SettingRange kOffsetRange{Extended(-1'000'000), Extended(1'000'000),
+                                           Extended(1000)};
 // Entered in MHz, held in Hz.
-inline constexpr SettingRange kDdsClockRange{1.0L, 500.0L, 1'000'000.0L};
+inline constexpr SettingRange kDdsClockRange{Extended(1), Extended(500), Extended(1'000'000)};
 
 }  // namespace ddsvfo
 

@@ -4,8 +4,8 @@ namespace ddsvfo {
 
 VfoSettings settings = {};
 bool defaults_installed = false;
-long double tuning_scale = 0.0L;
-long double output_ceiling = 0.0L;
+Extended tuning_scale;
+Extended output_ceiling;
 
 VfoSettings default_settings() {
   VfoSettings s{};
@@ -14,10 +14,10 @@ VfoSettings default_settings() {
   s.frequency[2] = 136'500;
   s.frequency[3] = 137'000;
   for (int i = 0; i < kVfoCount; ++i) {
-    s.multiplier[i] = 1.0L;
-    s.offset[i] = 0.0L;
+    s.multiplier[i] = Extended(1);
+    s.offset[i] = Extended(0);
   }
-  s.dds_clock = 25'000'000.0L;
+  s.dds_clock = Extended(25'000'000);
   s.slowdown = 1000;
   s.inversion_mask = 0xFF;
   s.port_number = 2;

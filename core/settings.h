@@ -7,15 +7,17 @@
 
 #include <cstdint>
 
+#include "base/extended.h"
+
 namespace ddsvfo {
 
 inline constexpr int kVfoCount = 4;  // VFOs A to D; the letter is 'A' + index
 
 struct VfoSettings {
   std::int32_t frequency[kVfoCount];   // Hz, as displayed
-  long double multiplier[kVfoCount];   // no unit; prompts keep kMultiplierRange
-  long double offset[kVfoCount];       // Hz; prompts keep kOffsetRange
-  long double dds_clock;               // Hz; prompts keep kDdsClockRange
+  Extended multiplier[kVfoCount];      // no unit; prompts keep kMultiplierRange
+  Extended offset[kVfoCount];          // Hz; prompts keep kOffsetRange
+  Extended dds_clock;                  // Hz; prompts keep kDdsClockRange
   std::uint16_t slowdown;              // busy-loop count after every port write
   std::uint8_t inversion_mask;         // XORed onto every data-register write
   std::uint8_t port_number;            // printer port 1, 2 or 3
@@ -32,8 +34,8 @@ extern bool defaults_installed;
 
 // Derived values, evaluated by update_derived_values (called at the start of
 // every DDS initialisation) and read by the tuning model only.
-extern long double tuning_scale;    // tuning-word units per Hz: 2^32 / dds_clock
-extern long double output_ceiling;  // Hz: dds_clock / 2 - 1, the highest output allowed
+extern Extended tuning_scale;    // tuning-word units per Hz: 2^32 / dds_clock
+extern Extended output_ceiling;  // Hz: dds_clock / 2 - 1, the highest output allowed
 
 // The record with every field at its default.
 VfoSettings default_settings();

@@ -24,10 +24,10 @@ SettingsImage encode_settings(const VfoSettings& s) {
   std::uint8_t* p = image.data();
   for (int i = 0; i < kVfoCount; ++i) {
     EncodeFixed32(p + kFrequencyAt + 4 * i, static_cast<std::uint32_t>(s.frequency[i]));
-    encode_extended(s.multiplier[i], p + kMultiplierAt + kExtendedSize * i);
-    encode_extended(s.offset[i], p + kOffsetAt + kExtendedSize * i);
+    s.multiplier[i].to_bytes(p + kMultiplierAt + kExtendedSize * i);
+    s.offset[i].to_bytes(p + kOffsetAt + kExtendedSize * i);
   }
-  encode_extended(s.dds_clock, p + kClockAt);
+  s.dds_clock.to_bytes(p + kClockAt);
   EncodeFixed16(p + kSlowdownAt, s.slowdown);
   p[kMaskAt] = s.inversion_mask;
   p[kPortAt] = s.port_number;
@@ -41,10 +41,10 @@ VfoSettings decode_settings(const SettingsImage& image) {
   const std::uint8_t* p = image.data();
   for (int i = 0; i < kVfoCount; ++i) {
     s.frequency[i] = static_cast<std::int32_t>(DecodeFixed32(p + kFrequencyAt + 4 * i));
-    s.multiplier[i] = decode_extended(p + kMultiplierAt + kExtendedSize * i);
-    s.offset[i] = decode_extended(p + kOffsetAt + kExtendedSize * i);
+    s.multiplier[i] = Extended::from_bytes(p + kMultiplierAt + kExtendedSize * i);
+    s.offset[i] = Extended::from_bytes(p + kOffsetAt + kExtendedSize * i);
   }
-  s.dds_clock = decode_extended(p + kClockAt);
+  s.dds_clock = Extended::from_bytes(p + kClockAt);
   s.slowdown = DecodeFixed16(p + kSlowdownAt);
   s.inversion_mask = p[kMaskAt];
   s.port_number = p[kPortAt];

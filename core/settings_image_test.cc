@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
 #include "base/extended.h"
 #include "core/settings.h"
 #include "testing/settings_testdata.h"
@@ -29,9 +26,9 @@ TEST(SettingsImage, InstallDefaultsOverwritesEverything) {
 TEST(SettingsImage, FieldsSitAtTheirOffsets) {
   VfoSettings s = default_settings();
   s.frequency[3] = -2;
-  s.multiplier[2] = 1.0L;
-  s.offset[1] = -1.0L;
-  s.dds_clock = 25'000'000.0L;
+  s.multiplier[2] = Extended(1);
+  s.offset[1] = Extended(-1);
+  s.dds_clock = Extended(25'000'000);
   s.slowdown = 0xBEEF;
   s.inversion_mask = 0x3F;
   s.port_number = 3;
@@ -73,35 +70,6 @@ TEST(SettingsImage, UnusualRealsRoundTripBitForBit) {
   for (const auto& p : patterns) {
     std::copy(std::begin(p), std::end(p), image.begin() + 56);
     EXPECT_EQ(encode_settings(decode_settings(image)), image);
-  }
-}
-
-TEST(Extended, KnownValuesDecode) {
-  const std::uint8_t one[10] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
-  const std::uint8_t clock[10] = {0, 0, 0, 0, 0, 0x20, 0xBC, 0xBE, 0x17, 0x40};
-  EXPECT_EQ(decode_extended(one), 1.0L);
-  EXPECT_EQ(decode_extended(clock), 25'000'000.0L);
-}
-
-TEST(Extended, FiniteClassification) {
-  struct Case {
-    std::uint64_t significand;
-    std::uint16_t sign_exponent;
-    bool finite;
-  } cases[] = {
-      {0, 0, true},                                  // +0
-      {1, 0x8000, true},                             // negative denormal
-      {0x8000000000000000u, 0, true},                // pseudo-denormal: the x87 takes it
-      {0x8000000000000000u, 0x3FFF, true},           // 1.0
-      {0x4000000000000000u, 0x3FFF, false},          // unnormal
-      {0, 0x3FFF, false},                            // unnormal zero
-      {0x8000000000000000u, 0x7FFF, false},          // infinity
-      {0xC000000000000000u, 0x7FFF, false},          // NaN
-      {0, 0x7FFF, false},                            // pseudo-infinity
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << c.sign_exponent << ":" << c.significand);
-    EXPECT_EQ(is_finite_extended({c.significand, c.sign_exponent}), c.finite);
   }
 }
 

@@ -163,12 +163,12 @@ TEST_F(DdsTest, PortNumberOutsideTheTableHasNoAddress) {
 }
 
 TEST_F(DdsTest, InitialiseRecomputesTheDerivedValuesFromTheClock) {
-  settings.dds_clock = 10'000'000.0L;
-  tuning_scale = 0;
-  output_ceiling = 0;
+  settings.dds_clock = Extended(10'000'000);
+  tuning_scale = Extended(0);
+  output_ceiling = Extended(0);
   dds_initialise();
-  EXPECT_EQ(tuning_scale, 429.4967296L);
-  EXPECT_EQ(output_ceiling, 4'999'999.0L);
+  EXPECT_EQ(tuning_scale, Extended::from_bits({0xD6BF94D5E57A42BCu, 0x4007}));  // 429.4967296
+  EXPECT_EQ(output_ceiling, Extended(4'999'999));
 }
 
 TEST_F(DdsTest, FlushesAtTheEndOfInitialisationAndOfEveryLoad) {

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < ddsvfo::kExtendedSize + 2) return 0;
-  const long double value = ddsvfo::decode_extended(data);
+  const ddsvfo::Extended value = ddsvfo::Extended::from_bytes(data);
   const int width = data[10] % 40;
   const int decimals = data[11] % 20;
   const std::string text = ddsvfo::format_fixed(value, width, decimals);

@@ -1,6 +1,5 @@
 // parse_real over arbitrary text: never crashes, and what it accepts is a
 // finite number that its own syntax allows.
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -9,11 +8,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  long double value = 1.0L;
+  ddsvfo::Extended value(1);
   if (ddsvfo::parse_real(text, value)) {
-    if (!std::isfinite(value)) std::abort();
+    if (!value.is_finite()) std::abort();
     if (text.find(' ', text.find_first_not_of(' ')) != std::string_view::npos) std::abort();
-  } else if (value != 0.0L) {
+  } else if (value.bits().significand != 0 || value.bits().sign_exponent != 0) {
     std::abort();
   }
   return 0;

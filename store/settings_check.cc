@@ -9,8 +9,8 @@ namespace {
 
 // Reads only the bits until they are known to be a finite number, so that no
 // pattern in a file can raise an invalid-operand fault.
-bool in_range(long double value, const SettingRange& range) {
-  return is_finite_extended(extended_to_bits(value)) && range.holds(value);
+bool in_range(Extended value, const SettingRange& range) {
+  return value.is_finite() && range.holds(value);
 }
 
 // Replaces `field` by `fallback` unless `valid`; tells whether it did.

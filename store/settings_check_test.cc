@@ -24,21 +24,22 @@ constexpr int kClock = 96;
 constexpr int kPort = 109;
 constexpr int kSelected = 110;
 
-Bytes real(long double value) {
+Bytes real(Extended value) {
   Bytes b(kExtendedSize);
-  encode_extended(value, b.data());
+  value.to_bytes(b.data());
   return b;
 }
 
 Bytes bits(std::uint64_t significand, std::uint16_t sign_exponent) {
-  Bytes b(kExtendedSize);
-  write_extended_bits({significand, sign_exponent}, b.data());
-  return b;
+  return real(Extended::from_bits({significand, sign_exponent}));
 }
 
+// 0.01 is not exact: the nearest extended.
+const Extended kHundredth = Extended::from_bits({0xA3D70A3D70A3D70Au, 0x3FF8});
+
 // The ten bytes of a real with its significand one unit lower or higher.
-Bytes step(long double value, int units) {
-  ExtendedBits b = extended_to_bits(value);
+Bytes step(Extended value, int units) {
+  ExtendedBits b = value.bits();
   b.significand = static_cast<std::uint64_t>(static_cast<std::int64_t>(b.significand) + units);
   return bits(b.significand, b.sign_exponent);
 }
@@ -73,12 +74,12 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
     Bytes value;
     bool replaced;
   } const kCases[] = {
-      {"multiplier 0", kMultiplierB, real(0.0L), true},
-      {"multiplier 0.01", kMultiplierB, real(0.01L), false},
-      {"multiplier just below 0.01", kMultiplierB, step(0.01L, -1), true},
-      {"multiplier 100", kMultiplierB, real(100.0L), false},
-      {"multiplier just above 100", kMultiplierB, step(100.0L, +1), true},
-      {"multiplier -1", kMultiplierB, real(-1.0L), true},
+      {"multiplier 0", kMultiplierB, real(Extended(0)), true},
+      {"multiplier 0.01", kMultiplierB, real(kHundredth), false},
+      {"multiplier just below 0.01", kMultiplierB, step(kHundredth, -1), true},
+      {"multiplier 100", kMultiplierB, real(Extended(100)), false},
+      {"multiplier just above 100", kMultiplierB, step(Extended(100), +1), true},
+      {"multiplier -1", kMultiplierB, real(Extended(-1)), true},
       {"multiplier +infinity", kMultiplierB, kPlusInfinity, true},
       {"multiplier quiet NaN", kMultiplierB, kQuietNan, true},
       {"multiplier signalling NaN", kMultiplierB, kSignallingNan, true},
@@ -87,21 +88,21 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
       {"multiplier unnormal", kMultiplierB, kUnnormal, true},
       {"multiplier denormal", kMultiplierB, kDenormal, true},
       {"multiplier pseudo-denormal", kMultiplierB, kPseudoDenormal, true},
-      {"offset -1e9", kOffsetC, real(-1e9L), false},
-      {"offset +1e9", kOffsetC, real(1e9L), false},
-      {"offset just above +1e9", kOffsetC, step(1e9L, +1), true},
-      {"offset just below -1e9", kOffsetC, step(-1e9L, +1), true},
-      {"offset -0", kOffsetC, real(-0.0L), false},
+      {"offset -1e9", kOffsetC, real(Extended(-1'000'000'000)), false},
+      {"offset +1e9", kOffsetC, real(Extended(1'000'000'000)), false},
+      {"offset just above +1e9", kOffsetC, step(Extended(1'000'000'000), +1), true},
+      {"offset just below -1e9", kOffsetC, step(Extended(-1'000'000'000), +1), true},
+      {"offset -0", kOffsetC, real(Extended::from_bits({0, 0x8000})), false},
       {"offset denormal", kOffsetC, kDenormal, false},
       {"offset quiet NaN", kOffsetC, kQuietNan, true},
       {"offset -infinity", kOffsetC, kMinusInfinity, true},
       {"offset unnormal", kOffsetC, kUnnormal, true},
-      {"clock 1e6", kClock, real(1e6L), false},
-      {"clock 5e8", kClock, real(5e8L), false},
-      {"clock 999999", kClock, real(999'999.0L), true},
-      {"clock 500000001", kClock, real(500'000'001.0L), true},
-      {"clock 0", kClock, real(0.0L), true},
-      {"clock -25e6", kClock, real(-25e6L), true},
+      {"clock 1e6", kClock, real(Extended(1'000'000)), false},
+      {"clock 5e8", kClock, real(Extended(500'000'000)), false},
+      {"clock 999999", kClock, real(Extended(999'999)), true},
+      {"clock 500000001", kClock, real(Extended(500'000'001)), true},
+      {"clock 0", kClock, real(Extended(0)), true},
+      {"clock -25e6", kClock, real(Extended(-25'000'000)), true},
       {"clock signalling NaN", kClock, kSignallingNan, true},
       {"clock unnormal with a large exponent", kClock, bits(0x7000000000000000u, 0x4017), true},
       {"port 0", kPort, {0}, true},

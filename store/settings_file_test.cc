@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,14 +119,14 @@ TEST_F(SettingsFileTest, SavedRecordLoadsBackByteForByteWithUnusualReals) {
   VfoSettings record = sample_record();
   // Extremes of the ranges, a value with every significand bit in use, a
   // negative zero and the smallest denormal.
-  record.multiplier[0] = 0.01L;
-  record.multiplier[1] = 100.0L;
-  record.multiplier[2] = 1.0L / 3.0L;
-  record.offset[0] = -1e9L;
-  record.offset[1] = 1e9L;
-  record.offset[2] = -0.0L;
-  record.offset[3] = std::numeric_limits<long double>::denorm_min();
-  record.dds_clock = 123'456'789.123456789L;
+  record.multiplier[0] = Extended::decimal("0.01");
+  record.multiplier[1] = Extended(100);
+  record.multiplier[2] = Extended(1) / Extended(3);
+  record.offset[0] = Extended(-1'000'000'000);
+  record.offset[1] = Extended(1'000'000'000);
+  record.offset[2] = Extended::decimal("-0.0");
+  record.offset[3] = Extended::from_bits({1, 0});  // the smallest denormal
+  record.dds_clock = Extended::decimal("123456789.123456789");
   record.frequency[0] = INT32_MIN;
   record.slowdown = 0xFFFF;
   const Bytes image = bytes_of(record);

@@ -34,14 +34,15 @@ inline VfoSettings record_of(const Bytes& bytes) {
 inline VfoSettings sample_record() {
   VfoSettings s{};
   const std::int32_t frequency[] = {7'050'000, -5, 2'147'483'647, 1'000};
-  const long double multiplier[] = {2.0L, 0.5L, 4.0L, 100.0L};
-  const long double offset[] = {-9'000'000.0L, 455'000.0L, -1.0L, 1.5L};
+  const Extended multiplier[] = {Extended(2), Extended::decimal("0.5"), Extended(4), Extended(100)};
+  const Extended offset[] = {Extended(-9'000'000), Extended(455'000), Extended(-1),
+                             Extended::decimal("1.5")};
   for (int i = 0; i < kVfoCount; ++i) {
     s.frequency[i] = frequency[i];
     s.multiplier[i] = multiplier[i];
     s.offset[i] = offset[i];
   }
-  s.dds_clock = 180'000'000.0L;
+  s.dds_clock = Extended(180'000'000);
   s.slowdown = 7;
   s.inversion_mask = 0x3C;
   s.port_number = 3;

@@ -22,7 +22,7 @@ void begin_panel_line(int row, const char* label) {
 // A multiplier or offset line of VFO `vfo`: "[Fn] " in light grey, then
 // `label`, the letter, " = ", the value and `tail` in light green.
 void write_vfo_parameter(int column, int vfo, int key_number, const char* label,
-                         long double value, int decimals, const char* tail) {
+                         Extended value, int decimals, const char* tail) {
   console_move_to(column, vfo + 7);
   console_set_foreground(kLightGrey);
   console_write_text("[F");
@@ -52,13 +52,14 @@ void draw_vfo(int i) {
   console_write_text(" = ");
   // The 0.0001 keeps a whole number of hertz from showing one Hz low when
   // the division lands just under it.
-  console_write_fixed(static_cast<long double>(settings.frequency[i]) / 1000.0L + 0.0001L, 8, 3);
+  static const Extended kNudge = Extended::decimal("0.0001");
+  console_write_fixed(Extended(settings.frequency[i]) / Extended(1000) + kNudge, 8, 3);
   console_write_text(" kHz ");
   // The red ends with the line's last blank.
   console_set_background(kBlue);
 
   write_vfo_parameter(3, i, i + 1, "Multiplier ", settings.multiplier[i], 2, " ");
-  write_vfo_parameter(30, i, i + 5, "Offset ", settings.offset[i] / 1000.0L, 3, " kHz ");
+  write_vfo_parameter(30, i, i + 5, "Offset ", settings.offset[i] / Extended(1000), 3, " kHz ");
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ void draw_values() {
 
   begin_panel_line(12, "[F] ");
   console_write_text("DDS clock frequency = ");
-  console_write_fixed(settings.dds_clock / 1'000'000.0L, 9, 6);
+  console_write_fixed(settings.dds_clock / Extended(1'000'000), 9, 6);
   console_write_text(" MHz ");
 
   begin_panel_line(13, "[S] ");

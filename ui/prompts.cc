@@ -41,7 +41,7 @@ void run_prompt(std::string_view text, Take take) {
 
 // A real entry within `range`; the bounds are extended values, so an entry
 // equal to a bound parses to exactly that bound and is accepted.
-bool parse_real_within(std::string_view line, const SettingRange& range, long double& value) {
+bool parse_real_within(std::string_view line, const SettingRange& range, Extended& value) {
   return parse_real(line, value) && range.accepts(value);
 }
 
@@ -69,7 +69,7 @@ std::string with_letter(std::string_view before, int vfo, std::string_view after
 
 void prompt_multiplier(int vfo) {
   run_prompt(with_letter("Enter new multiplier for VFO ", vfo, ": "), [vfo](std::string_view line) {
-    long double x;
+    Extended x;
     if (!parse_real_within(line, kMultiplierRange, x)) return false;
     settings.multiplier[vfo] = x;
     return true;
@@ -78,7 +78,7 @@ void prompt_multiplier(int vfo) {
 
 void prompt_offset(int vfo) {
   run_prompt(with_letter("Enter new offset for VFO ", vfo, " [kHz]: "), [vfo](std::string_view line) {
-    long double khz;
+    Extended khz;
     if (!parse_real_within(line, kOffsetRange, khz)) return false;
     settings.offset[vfo] = khz * kOffsetRange.unit;
     return true;
@@ -87,7 +87,7 @@ void prompt_offset(int vfo) {
 
 void prompt_dds_clock() {
   run_prompt("Enter new DDS clock frequency [MHz]: ", [](std::string_view line) {
-    long double mhz;
+    Extended mhz;
     if (!parse_real_within(line, kDdsClockRange, mhz)) return false;
     dds_change_setting(&VfoSettings::dds_clock, mhz * kDdsClockRange.unit);
     return true;
