@@ -120,27 +120,21 @@ bool is_real_nan(Extended x) {
 // The result of an arithmetic operation with at least one operand that
 // is_nan(), by the x87's rules: an invalid operand (unnormal, pseudo-NaN,
 // pseudo-infinity) gives the default NaN; otherwise the NaN operand, made
-// quiet; of two NaNs the quiet one, and of two alike the larger significand
-// (the positive one when only the signs differ).
+// quiet; of two NaNs the one with the larger significand (so a quiet one
+// before a signalling one), the positive one when only the signs differ.
 Extended nan_result(Extended a, Extended b) {
   if (!is_operand(a) && !is_real_nan(a)) return Extended::from_bits(kDefaultNaN);
   if (!is_operand(b) && !is_real_nan(b)) return Extended::from_bits(kDefaultNaN);
+  const ExtendedBits x = a.bits(), y = b.bits();
   ExtendedBits pick;
   if (!is_real_nan(b)) {
-    pick = a.bits();
+    pick = x;
   } else if (!is_real_nan(a)) {
-    pick = b.bits();
+    pick = y;
+  } else if (x.significand != y.significand) {
+    pick = x.significand > y.significand ? x : y;
   } else {
-    const ExtendedBits x = a.bits(), y = b.bits();
-    const bool x_quiet = (x.significand & kQuietBit) != 0;
-    const bool y_quiet = (y.significand & kQuietBit) != 0;
-    if (x_quiet != y_quiet) {
-      pick = x_quiet ? x : y;
-    } else if (x.significand != y.significand) {
-      pick = x.significand > y.significand ? x : y;
-    } else {
-      pick = (x.sign_exponent & kSignBit) ? y : x;
-    }
+    pick = (x.sign_exponent & kSignBit) ? y : x;
   }
   pick.significand |= kQuietBit;
   return Extended::from_bits(pick);
