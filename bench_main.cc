@@ -77,6 +77,14 @@ void print_summary(const std::map<std::string, Result>& results) {
             fmt("%.0f", c("ab_kept_med")),
         fmt("%.0f %%", 100 * c("ab_med") / c("ab_reference_med")), "<= 80 B", c("ab_max") <= 80);
   }
+  // The tuning word through MPFR, against the x87's on x86-64.
+  if (const Result* word = find("BM_TuningWord")) {
+    const Result* x87 = find("BM_TuningWordX87");
+    const double w = word->seconds_per_iteration;
+    row("tuning word (MPFR) / x87", fmt("%.3f us", w * 1e6),
+        x87 ? fmt("x87 %.3f us", x87->seconds_per_iteration * 1e6) : std::string("no x87 here"),
+        x87 ? fmt("%.1f x", w / x87->seconds_per_iteration) : std::string(), "< 1 us", w < 1e-6);
+  }
   const Result* pass = find("BM_PassSoftware");
   const Result* load = find("BM_FrequencyLoad");
   if (pass && load) {
