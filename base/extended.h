@@ -145,7 +145,9 @@ std::int32_t truncate_to_int32(Extended x);
 
 // |x| correctly rounded (to nearest, ties to even) to 18 significant
 // decimal digits: |x| = d0.d1...d17 x 10^exponent, d0 not '0' unless x is a
-// zero (then every digit is '0' and the exponent 0).
+// zero (then every digit is '0' and the exponent 0). A pseudo-denormal gives
+// the digits of the value the x87 computes with, that of exponent 1 (where
+// glibc's printf of the same pattern would drop the integer bit).
 // REQUIRES: x.is_finite().
 inline constexpr int kDecimalDigits = 18;
 struct ExtendedDecimal {
