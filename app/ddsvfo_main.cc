@@ -1,5 +1,6 @@
 #include "app/ddsvfo_main.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@
 namespace ddsvfo {
 
 int ddsvfo_main(int argc, char** argv, const char* version) {
+  // A write to a pipe or socket whose reader has gone reports EPIPE (the
+  // trace loses lines, a client is dropped) instead of killing the program.
+  std::signal(SIGPIPE, SIG_IGN);
   Options options;
   std::string error;
   if (!parse_options(argc, argv, &options, &error)) {
@@ -43,10 +47,7 @@ int ddsvfo_main(int argc, char** argv, const char* version) {
   }
   port_io_attach(port.get());
   console_attach(console.get());
-
-  const int status = run_program();
-  port->flush();
-  console_end(status);
+  run_program();
 }
 
 }  // namespace ddsvfo

@@ -7,10 +7,10 @@ namespace ddsvfo {
 
 // Returns the exit status of a run that ends before the terminal is taken:
 // 0 for --help and --version, 2 for bad arguments or a terminal that cannot
-// be used. A run that reaches the screen ends the process itself, with 0
-// after Esc. The break key and the fatal signals end the
-// process from inside the console services instead. `version` is the text
-// --version prints.
+// be used. A run that reaches the screen ends the process itself: 0 after
+// Esc, death by SIGHUP or SIGTERM after the same save, 255 after the break
+// key (unsaved), death by a fatal signal with the terminal restored.
+// `version` is the text --version prints.
 int ddsvfo_main(int argc, char** argv, const char* version);
 
 }  // namespace ddsvfo

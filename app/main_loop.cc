@@ -74,25 +74,41 @@ bool handle_plain_key(char key) {
   return true;
 }
 
-// Waits without spinning: on the terminal alone in keyboard mode; in
-// external mode the select pins are read between short waits for a key. A
-// waiting key always goes first.
-std::uint8_t wait_for_event() {
+// What ends a wait of the main loop.
+struct Event {
+  enum Kind {
+    kKey,          // `code`: a character, or 0 with the scan code still to read
+    kPinsChanged,  // the select pins name VFO `vfo`, not the selected one
+    kTermination,  // SIGHUP or SIGTERM, `signal_number`: save and end
+  };
+  Kind kind;
+  std::uint8_t code = 0;
+  int vfo = 0;
+  int signal_number = 0;
+};
+
+// The main loop's turn at the one wait. What is already there goes first,
+// in this order: a termination (so that a long type-ahead cannot hold up a
+// shutdown), then a waiting key, and only when none is waiting the select
+// pins. The wait itself has a timeout only in external mode, to read the
+// pins again.
+Event wait_for_event() {
   for (;;) {
-    if (key_available()) return read_key();
+    if (const int signal_number = console_termination_signal(); signal_number != 0) {
+      return {.kind = Event::kTermination, .signal_number = signal_number};
+    }
+    if (key_available()) return {.kind = Event::kKey, .code = read_key()};
     if (settings.external_select) {
       const int index = read_select_pins();
-      if (index != settings.selected_vfo) return static_cast<std::uint8_t>('A' + index);
-      console_wait_for_key(kSelectPinPollMs);
-    } else {
-      console_wait_for_key(-1);
+      if (index != settings.selected_vfo) return {.kind = Event::kPinsChanged, .vfo = index};
     }
+    console_wait(settings.external_select ? kSelectPinPollMs : -1);
   }
 }
 
 }  // namespace
 
-void main_loop() {
+int main_loop() {
   console_clear();
   cursor_hidden();
   draw_static_screen();
@@ -101,13 +117,24 @@ void main_loop() {
     draw_values();
     dds_load_frequency(compute_tuning_word());
 
-    const std::uint8_t event = wait_for_event();
-    if (event == 0 && key_available()) {
-      handle_extended_key(read_key());
-    } else if (!handle_plain_key(to_upper(static_cast<char>(event)))) {
-      cursor_normal();
-      console_clear();
-      return;
+    const Event event = wait_for_event();
+    switch (event.kind) {
+      case Event::kKey:
+        if (event.code == 0 && key_available()) {
+          handle_extended_key(read_key());
+        } else if (!handle_plain_key(to_upper(static_cast<char>(event.code)))) {
+          cursor_normal();
+          console_clear();
+          return 0;
+        }
+        break;
+      case Event::kPinsChanged:
+        settings.selected_vfo = static_cast<std::uint8_t>(event.vfo);
+        break;
+      case Event::kTermination:
+        cursor_normal();
+        console_clear();
+        return event.signal_number;
     }
   }
 }

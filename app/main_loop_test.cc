@@ -38,7 +38,7 @@ class MainLoop : public testing::Test {
   // Runs the loop until the scripted Esc.
   void run() {
     console_.push_char(kEsc);
-    main_loop();
+    EXPECT_EQ(main_loop(), 0);
   }
 
   int frequency_loads() const { return static_cast<int>(port_.data.size()) / kWritesPerLoad; }
@@ -167,7 +167,7 @@ TEST_F(MainLoop, ExternalPinsSelectWithoutAKey) {
   console_.on_idle = [this] {
     if (settings.selected_vfo == 2) console_.push_char(kEsc);
   };
-  main_loop();
+  EXPECT_EQ(main_loop(), 0);
   EXPECT_EQ(settings.selected_vfo, 2);
   EXPECT_EQ(frequency_loads(), 2);
 }
@@ -179,7 +179,7 @@ TEST_F(MainLoop, ExternalModeKeyWinsForOnePassThenThePinsAgain) {
   port_.on_status_read = [&] { loaded.push_back(settings.selected_vfo); };
   console_.push_char('b');
   console_.on_idle = [this] { console_.push_char(kEsc); };
-  main_loop();
+  EXPECT_EQ(main_loop(), 0);
   // The key is handled before the pins are looked at; B lasts one pass.
   ASSERT_GE(loaded.size(), 2u);
   EXPECT_EQ(loaded[0], 1);

@@ -4,11 +4,38 @@
 #include "app/main_loop.h"
 #include "core/settings.h"
 #include "dds/dds.h"
+#include "port/port_io.h"
 #include "store/settings_file.h"
 
 namespace ddsvfo {
 
-int run_program() {
+namespace {
+
+// Every end but the break key: the settings saved as the operator left them,
+// the trace flushed, then the sign-off and status 0 after Esc, or death by
+// the signal. Further signals meanwhile wait, held back, and change nothing.
+[[noreturn]] void finish(int signal_number) {
+  save_settings();
+  io_flush();
+  if (signal_number != 0) console_end_by_signal(signal_number);
+  console_write_text("73 de Kaspo");
+  console_new_line();
+  console_end(0);
+}
+
+// A termination signal in a modal wait: the prompt or page is left as it
+// stands, nothing it was reading is stored, and the screen is left as Esc
+// leaves the main loop.
+[[noreturn]] void finish_from_modal_wait(int signal_number) {
+  cursor_normal();
+  console_clear();
+  finish(signal_number);
+}
+
+}  // namespace
+
+void run_program() {
+  console_set_termination(&finish_from_modal_wait);
   console_set_background(kBlue);
   console_set_foreground(kWhite);
   console_clear();
@@ -29,11 +56,7 @@ int run_program() {
     wait_any_key();
   }
 
-  main_loop();
-  save_settings();
-  console_write_text("73 de Kaspo");
-  console_new_line();
-  return 0;
+  finish(main_loop());
 }
 
 }  // namespace ddsvfo

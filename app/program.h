@@ -6,9 +6,13 @@
 
 namespace ddsvfo {
 
-// Returns the exit status of a normal end (0). The break key ends the
-// program from inside the console services instead.
-int run_program();
+// Never returns. After Esc the settings are saved, the sign-off written
+// and the program exits with status 0. After SIGHUP or SIGTERM, seen by any
+// wait (the main loop's, a prompt's, a help page's, the start-up pause), the
+// settings are saved just so and the program dies of that signal (129, 143
+// to a shell). The break key ends the program from inside the console
+// services instead.
+[[noreturn]] void run_program();
 
 }  // namespace ddsvfo
 

@@ -1,10 +1,15 @@
-// The console front: the screen model, the break key, and the keyboard
-// helpers over the attached backend. The line editor lives in line_editor.cc.
+// The console front: the screen model, the break key, the one wait and the
+// keyboard helpers over the attached backend. The line editor lives in
+// line_editor.cc.
 #include "console/console.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "console/number_format.h"
+#include "console/wait_source.h"
 
 namespace ddsvfo {
 
@@ -12,6 +17,12 @@ namespace {
 
 ConsoleBackend* g_backend = nullptr;
 Screen g_screen;
+std::vector<WaitSource*> g_sources;
+std::vector<pollfd> g_watches;  // kept between waits, to spare an allocation each
+void (*g_finish)(int) = nullptr;
+// The terminal reported a hang-up on its input without a SIGHUP (or before
+// it): as good as one, and the input would be ready for ever.
+bool g_terminal_gone = false;
 
 // The break key acts at the next key read or console write.
 void check_break() {
@@ -29,11 +40,22 @@ void write(std::string_view text) {
   for (char c : text) g_screen.put(c);
 }
 
+// The rows above the cursor, which would otherwise vanish with the
+// terminal's alternate screen.
+std::string farewell_text() {
+  std::string farewell;
+  for (int row = 1; row < g_screen.cursor_row(); ++row) {
+    farewell += g_screen.trimmed_row_text(row) + "\n";
+  }
+  return farewell;
+}
+
 }  // namespace
 
 void console_attach(ConsoleBackend* backend) {
   g_backend = backend;
   g_screen = Screen();
+  g_terminal_gone = false;
 }
 
 const Screen& console_screen() { return g_screen; }
@@ -68,24 +90,53 @@ bool key_available() {
   return g_backend->key_available();
 }
 
-std::uint8_t read_key() {
-  check_break();
-  if (!g_backend->key_available()) {
-    show();
-    // A blocking read returns early when the break key is pressed.
-    while (!g_backend->wait_for_key(-1)) check_break();
-  }
-  check_break();
-  return g_backend->read_key();
+int console_termination_signal() {
+  const int signal_number = g_backend->termination_signal();
+  if (signal_number != 0) return signal_number;
+  return g_terminal_gone ? SIGHUP : 0;
 }
 
-bool console_wait_for_key(int timeout_ms) {
+void console_set_termination(void (*finish)(int)) { g_finish = finish; }
+
+void console_wait(int timeout_ms) {
   check_break();
-  if (g_backend->key_available()) return true;
+  if (g_backend->key_available() || console_termination_signal() != 0) return;
   show();
-  const bool available = g_backend->wait_for_key(timeout_ms);
+
+  g_watches.clear();
+  const int terminal = g_backend->input_descriptor();
+  if (terminal >= 0) g_watches.push_back({terminal, POLLIN, 0});
+  std::vector<std::size_t> first;  // where each source's watches begin
+  for (WaitSource* source : g_sources) {
+    first.push_back(g_watches.size());
+    source->add_watches(g_watches);
+  }
+
+  g_backend->wait(g_watches, timeout_ms);
+
   check_break();
-  return available;
+  if (terminal >= 0 && (g_watches[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    g_terminal_gone = true;
+  }
+  if (g_backend->take_continued()) g_backend->resume();
+  // A source may remove itself while handling; the copy keeps the walk whole.
+  const std::vector<WaitSource*> sources = g_sources;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const std::size_t end = i + 1 < first.size() ? first[i + 1] : g_watches.size();
+    sources[i]->handle_ready(std::span<const pollfd>(g_watches.data() + first[i], end - first[i]));
+  }
+}
+
+std::uint8_t read_key() {
+  for (;;) {
+    check_break();
+    if (const int signal_number = console_termination_signal(); signal_number != 0) {
+      if (g_finish != nullptr) g_finish(signal_number);
+      console_end_by_signal(signal_number);
+    }
+    if (g_backend->key_available()) return g_backend->read_key();
+    console_wait(-1);
+  }
 }
 
 void wait_any_key() {
@@ -106,12 +157,17 @@ void console_exit(const char* farewell, int status) {
   std::abort();  // unreachable: a backend's exit_program does not return
 }
 
-void console_end(int status) {
-  std::string farewell;
-  for (int row = 1; row < g_screen.cursor_row(); ++row) {
-    farewell += g_screen.trimmed_row_text(row) + "\n";
-  }
-  console_exit(farewell.c_str(), status);
+void console_end(int status) { console_exit(farewell_text().c_str(), status); }
+
+void console_end_by_signal(int signal_number) {
+  const std::string farewell = farewell_text();
+  show();
+  g_backend->exit_by_signal(farewell.c_str(), signal_number);
+  std::abort();  // unreachable: a backend's exit_by_signal does not return
 }
+
+void console_add_wait_source(WaitSource* source) { g_sources.push_back(source); }
+
+void console_remove_wait_source(WaitSource* source) { std::erase(g_sources, source); }
 
 }  // namespace ddsvfo

@@ -1,9 +1,14 @@
 // Console services: the text screen, keyboard and cursor as the rest of the
 // program uses them. Positions are (column, row), 1-based, on an 80 x 25
 // screen; colours are PC palette numbers (see screen.h). Output follows the
-// rules of Screen::put. The break key (Ctrl-C) acts at the next key read or
-// console write: pending keys are dropped, "^C" and a line break are written
-// and the program ends with status 255, unsaved.
+// rules of Screen::put. The break key (Ctrl-C) acts at the next key read,
+// console write or wait: pending keys are dropped, "^C" and a line break are
+// written and the program ends with status 255, unsaved.
+//
+// The program waits in one place, console_wait: for the terminal's input,
+// the descriptors of the wait sources (wait_source.h) and the signals the
+// program handles, with those signals held back everywhere else. Every key
+// read that has to wait waits there.
 #ifndef DDSVFO_CONSOLE_CONSOLE_H_
 #define DDSVFO_CONSOLE_CONSOLE_H_
 
@@ -46,11 +51,26 @@ std::string console_read_line();
 
 // True while a key, or the second half of one, is pending; never waits.
 bool key_available();
-// Waits; a key without a character gives 0, then its scan code.
+// Waits; a key without a character gives 0, then its scan code. A
+// termination signal (see console_set_termination) that comes first, or
+// while it waits, ends the program instead: the waits of the prompts, the
+// help pages and the start-up pause see it here.
 std::uint8_t read_key();
-// Waits for a key or until `timeout_ms` has passed (negative: no limit);
-// returns key_available(). Lets the main loop wait without spinning.
-bool console_wait_for_key(int timeout_ms);
+
+// The one wait. Shows the screen, then returns when a key is available, a
+// termination signal has come, the wait sources have had their turn, or
+// `timeout_ms` has passed (negative: no limit); at once when a key or a
+// termination is already pending. Stop and continue are dealt with inside
+// (the terminal's modes re-entered and the screen repainted) and are no
+// event for the caller; the break key ends the program here.
+void console_wait(int timeout_ms);
+// SIGHUP (the terminal closed, or gone without a word) or SIGTERM once one
+// has come, else 0; stays set. Never waits.
+int console_termination_signal();
+// What a termination signal does when a key read sees it: `finish` gets the
+// signal's number and ends the program (with console_end_by_signal). Without
+// one the program ends by the signal at once.
+void console_set_termination(void (*finish)(int signal_number));
 // One read_key, then further reads, results discarded, while key_available:
 // the second code of an extended key and any type-ahead go with the first.
 void wait_any_key();
@@ -72,6 +92,9 @@ char to_upper(char c);
 // above the cursor (the save report and the sign-off line), which would
 // otherwise vanish with the terminal's alternate screen.
 [[noreturn]] void console_end(int status);
+// As console_end, but the process dies of `signal_number` (SIGHUP, SIGTERM)
+// after the farewell, so that the shell sees 128 + that number.
+[[noreturn]] void console_end_by_signal(int signal_number);
 
 }  // namespace ddsvfo
 

@@ -22,6 +22,8 @@
 #include <deque>
 #include <exception>
 #include <initializer_list>
+#include <iterator>
+#include <span>
 
 #include "console/curses_translate.h"
 #include "console/terminal_painter.h"
@@ -48,10 +50,22 @@ namespace {
 // terminal or a multiplexer splits by 10 ms.
 constexpr int kEscapeDelayMs = 25;
 
+// The signals the program acts on in its wait, held back everywhere else: a
+// handler only notes that one came, and ppoll lets them through only while
+// the program waits, so that none can arrive between the look for work and
+// the wait. SIGWINCH is curses' own (getch gives KEY_RESIZE).
+constexpr int kWaitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGCONT, SIGWINCH};
+// Signals that end the process by default and mean nothing else here: the
+// terminal is restored, then the process dies of the same signal.
+constexpr int kFatalSignals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
+                                 SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGSYS};
+
 // State the signal handlers and the exit paths share. The handlers touch
 // only the sig_atomic_t flags and the buffers prepared before the handlers
 // can see g_curses_active.
 volatile std::sig_atomic_t g_break = 0;
+volatile std::sig_atomic_t g_termination = 0;
+volatile std::sig_atomic_t g_continued = 0;
 volatile std::sig_atomic_t g_curses_active = 0;
 struct termios g_shell_termios;
 char g_leave_sequence[512];
@@ -62,12 +76,45 @@ char g_reset_sequence[128];
 std::size_t g_reset_length = 0;
 std::terminate_handler g_previous_terminate = nullptr;
 bool g_exit_hooks_installed = false;
+// The mask the program started with, and the one inside the wait: the same
+// with the wait signals let through.
+sigset_t g_started_mask;
+sigset_t g_wait_mask;
+// A stack of its own for the fatal-signal handler, which a stack overflow
+// (SIGSEGV) would otherwise leave none.
+alignas(16) char g_signal_stack[64 * 1024];
 
-void on_interrupt(int) { g_break = 1; }
+void on_wait_signal(int signal_number) {
+  switch (signal_number) {
+    case SIGINT: g_break = 1; break;
+    case SIGCONT: g_continued = 1; break;
+    default:
+      if (g_termination == 0) g_termination = signal_number;
+      break;
+  }
+}
 
-// SIGTERM and SIGHUP: put the terminal back as the shell had it (termios and
-// the normal screen), then die of the same signal, unsaved.
-void on_terminate_signal(int signal_number) {
+// Dies of `signal_number`, the terminal already restored. The signal may be
+// held back (a wait signal outside the wait, or any signal in its own
+// handler): it is let through only after the default action is back.
+[[noreturn]] void die_of(int signal_number) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigaction(signal_number, &action, nullptr);
+  raise(signal_number);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + signal_number);  // not reached
+}
+
+// A fatal signal: put the terminal back as the shell had it (termios and the
+// normal screen, cursor shown, keypad off) with async-signal-safe calls
+// only, then die of the same signal. A signal raised by a fault returns here
+// after the handler and ends the process with its default action.
+void on_fatal_signal(int signal_number) {
   if (g_curses_active) {
     g_curses_active = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_termios);
@@ -122,7 +169,8 @@ void prepare_leave_sequence() {
 }
 
 struct SavedSignals {
-  struct sigaction interrupt, terminate, hangup;
+  struct sigaction wait[std::size(kWaitSignals)];
+  struct sigaction fatal[std::size(kFatalSignals)];
 };
 
 SavedSignals install_signal_handlers() {
@@ -130,21 +178,45 @@ SavedSignals install_signal_handlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a blocked read or poll returns at once with EINTR, so the
-  // break key acts while the program waits for a key.
+  // No SA_RESTART: the wait returns at once with EINTR.
   action.sa_flags = 0;
-  action.sa_handler = on_interrupt;
-  sigaction(SIGINT, &action, &saved.interrupt);
-  action.sa_handler = on_terminate_signal;
-  sigaction(SIGTERM, &action, &saved.terminate);
-  sigaction(SIGHUP, &action, &saved.hangup);
+  action.sa_handler = on_wait_signal;
+  for (std::size_t i = 0; i < std::size(kWaitSignals); ++i) {
+    // SIGWINCH stays curses' own, which it installs in newterm.
+    if (kWaitSignals[i] == SIGWINCH) continue;
+    sigaction(kWaitSignals[i], &action, &saved.wait[i]);
+  }
+
+  stack_t stack;
+  std::memset(&stack, 0, sizeof stack);
+  stack.ss_sp = g_signal_stack;
+  stack.ss_size = sizeof g_signal_stack;
+  sigaltstack(&stack, nullptr);
+  action.sa_flags = SA_ONSTACK;
+  action.sa_handler = on_fatal_signal;
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    sigaction(kFatalSignals[i], &action, &saved.fatal[i]);
+  }
   return saved;
 }
 
 void restore_signal_handlers(const SavedSignals& saved) {
-  sigaction(SIGINT, &saved.interrupt, nullptr);
-  sigaction(SIGTERM, &saved.terminate, nullptr);
-  sigaction(SIGHUP, &saved.hangup, nullptr);
+  for (std::size_t i = 0; i < std::size(kWaitSignals); ++i) {
+    if (kWaitSignals[i] != SIGWINCH) sigaction(kWaitSignals[i], &saved.wait[i], nullptr);
+  }
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    sigaction(kFatalSignals[i], &saved.fatal[i], nullptr);
+  }
+}
+
+// From now on the wait signals come only inside the wait.
+void hold_back_wait_signals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal_number : kWaitSignals) sigaddset(&held, signal_number);
+  sigprocmask(SIG_BLOCK, &held, &g_started_mask);
+  g_wait_mask = g_started_mask;
+  for (int signal_number : kWaitSignals) sigdelset(&g_wait_mask, signal_number);
 }
 
 // Ctrl-S must reach the line editor (cbreak leaves flow control on), and
@@ -189,6 +261,7 @@ class NcursesConsole : public ConsoleBackend {
   ~NcursesConsole() override {
     if (pad_ != nullptr) delwin(pad_);
     restore_terminal();
+    sigprocmask(SIG_SETMASK, &g_started_mask, nullptr);
   }
 
   void present(const Screen& screen) override {
@@ -211,22 +284,21 @@ class NcursesConsole : public ConsoleBackend {
   }
 
   std::uint8_t read_key() override {
-    while (!key_available()) {
-      // The break key interrupted the wait: give it as the key it is.
-      if (!wait_for_key(-1) && g_break) return 3;
-    }
+    if (!key_available()) return 0;  // a caller's mistake: a key that matches nothing
     const Pending key = pending_.front();
     pending_.pop_front();
     shift_ = key.shift;
     return key.code;
   }
 
-  bool wait_for_key(int timeout_ms) override {
-    if (key_available()) return true;
-    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-    // EINTR (the break key, a resize) ends the wait early.
-    poll(&input, 1, timeout_ms < 0 ? -1 : timeout_ms);
-    return key_available();
+  int input_descriptor() override { return STDIN_FILENO; }
+
+  void wait(std::span<pollfd> watches, int timeout_ms) override {
+    for (pollfd& watch : watches) watch.revents = 0;
+    struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    // A signal ends it with EINTR; any other error too, and the caller
+    // looks again.
+    ppoll(watches.data(), watches.size(), timeout_ms < 0 ? nullptr : &limit, &g_wait_mask);
   }
 
   bool shift_held() override { return shift_; }
@@ -237,12 +309,43 @@ class NcursesConsole : public ConsoleBackend {
   }
 
   bool break_requested() override { return g_break != 0; }
+  int termination_signal() override { return g_termination; }
+
+  bool take_continued() override {
+    if (!g_continued) return false;
+    g_continued = 0;
+    return true;
+  }
+
+  void resume() override {
+    // Curses takes the terminal to be as it left it. Leaving and entering
+    // again through curses puts back what the shell changed: the program's
+    // modes (as def_prog_mode saved them), the full screen, the attributes.
+    // The painter then draws every cell.
+    ssize_t ignored = write(STDOUT_FILENO, g_reset_sequence, g_reset_length);
+    (void)ignored;
+    endwin();
+    doupdate();
+    // Curses would switch keypad transmit on again only at its next key read.
+    if (const char* keypad_transmit = string_capability("smkx")) {
+      putp(keypad_transmit);
+      std::fflush(stdout);
+    }
+    repaint();
+  }
 
   [[noreturn]] void exit_program(const char* farewell, int status) override {
     restore_terminal();
     std::fputs(farewell, stdout);
     std::fflush(stdout);
     std::exit(status);
+  }
+
+  [[noreturn]] void exit_by_signal(const char* farewell, int signal_number) override {
+    restore_terminal();
+    std::fputs(farewell, stdout);
+    std::fflush(stdout);
+    die_of(signal_number);
   }
 
  private:
@@ -348,6 +451,7 @@ std::unique_ptr<ConsoleBackend> open_ncurses_console(std::string* error) {
   adjust_terminal_modes();
   def_prog_mode();
   define_fallback_keys();
+  hold_back_wait_signals();
   return std::make_unique<NcursesConsole>();
 }
 

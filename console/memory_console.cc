@@ -1,5 +1,9 @@
 #include "console/memory_console.h"
 
+#include <poll.h>
+
+#include <csignal>
+
 namespace ddsvfo {
 
 namespace {
@@ -22,7 +26,7 @@ void MemoryConsole::present(const Screen&) { ++presents_; }
 bool MemoryConsole::key_available() { return !keys_.empty(); }
 
 std::uint8_t MemoryConsole::read_key() {
-  if (keys_.empty() && !wait_for_key(-1)) throw ScriptExhausted{};
+  if (keys_.empty()) throw ScriptExhausted{};
   const Key key = keys_.front();
   keys_.pop_front();
   shift_ = key.shift;
@@ -30,17 +34,45 @@ std::uint8_t MemoryConsole::read_key() {
   return key.code;
 }
 
-bool MemoryConsole::wait_for_key(int timeout_ms) {
-  if (!keys_.empty() || break_) return !keys_.empty();
-  if (on_idle) on_idle();
-  if (!keys_.empty()) {
-    idle_calls_ = 0;
-    return true;
+void MemoryConsole::send_signal(int signal_number) {
+  if ((signal_number == SIGHUP || signal_number == SIGTERM) && termination_ == 0) {
+    termination_ = signal_number;
+  } else if (signal_number == SIGCONT) {
+    continued_ = true;
   }
-  if (timeout_ms < 0 || ++idle_calls_ > kMaxIdleCalls) throw ScriptExhausted{};
-  return false;
 }
 
-void MemoryConsole::exit_program(const char*, int status) { throw ConsoleExit{status}; }
+void MemoryConsole::wait(std::span<pollfd> watches, int timeout_ms) {
+  ++waits_;
+  for (pollfd& watch : watches) watch.revents = 0;
+  if (something_pending()) return;
+  if (!watches.empty() && ::poll(watches.data(), watches.size(), 0) > 0) {
+    idle_calls_ = 0;
+    return;
+  }
+  if (on_idle) on_idle();
+  if (something_pending()) {
+    idle_calls_ = 0;
+    return;
+  }
+  if (timeout_ms < 0 || ++idle_calls_ > kMaxIdleCalls) throw ScriptExhausted{};
+}
+
+bool MemoryConsole::take_continued() {
+  const bool continued = continued_;
+  continued_ = false;
+  return continued;
+}
+
+void MemoryConsole::resume() {
+  ++resumes_;
+  repaint();
+}
+
+void MemoryConsole::exit_program(const char*, int status) { throw ConsoleExit{status, 0}; }
+
+void MemoryConsole::exit_by_signal(const char*, int signal_number) {
+  throw ConsoleExit{128 + signal_number, signal_number};
+}
 
 }  // namespace ddsvfo

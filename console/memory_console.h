@@ -1,6 +1,6 @@
 // An in-memory console backend for tests: presents nothing (tests read the
-// screen model through console_screen()), takes its keys from a script, and
-// throws ConsoleExit where a terminal would end the program.
+// screen model through console_screen()), takes its keys and signals from a
+// script, and throws ConsoleExit where a terminal would end the program.
 #ifndef DDSVFO_CONSOLE_MEMORY_CONSOLE_H_
 #define DDSVFO_CONSOLE_MEMORY_CONSOLE_H_
 
@@ -25,27 +25,41 @@ class MemoryConsole : public ConsoleBackend {
   void push_char(std::uint8_t code, bool shift = false);
   void push_extended(std::uint8_t scan_code, bool shift = false);
   void push_text(std::string_view text);  // one push_char per character
-  // Ctrl-C: the next key read or console write ends the program.
+  // Ctrl-C: the next key read, console write or wait ends the program.
   void press_break() { break_ = true; }
+  // A signal from outside, as the real terminal reports it: SIGHUP and
+  // SIGTERM ask the program to end, SIGCONT says it was stopped and
+  // continued. Others are not reported.
+  void send_signal(int signal_number);
 
-  // Called when a wait finds no key; it may queue keys or change the world
-  // (e.g. the status pins). A timed wait with an empty queue returns false
-  // after it; an untimed one throws ScriptExhausted if the hook queued
-  // nothing. Timed waits also throw after 100000 idle calls in a row, so a
-  // loop that never ends fails instead of hanging.
+  // Called when a wait finds nothing (no key, signal or ready watch); it may
+  // queue keys, send signals or change the world (e.g. the status pins). A
+  // timed wait returns after it; an untimed one throws ScriptExhausted if
+  // the hook brought nothing. Timed waits also throw after 100000 idle calls
+  // in a row, so a loop that never ends fails instead of hanging. The
+  // watches are polled without waiting, so that real descriptors (a pipe, a
+  // socket) work in tests.
   std::function<void()> on_idle;
 
   std::size_t pending() const { return keys_.size(); }
   int presents() const { return presents_; }
+  int resumes() const { return resumes_; }
+  int waits() const { return waits_; }
 
   void present(const Screen& screen) override;
+  void repaint() override { ++repaints_; }
   bool key_available() override;
   std::uint8_t read_key() override;
-  bool wait_for_key(int timeout_ms) override;
   bool shift_held() override { return shift_; }
   void drop_keys() override { keys_.clear(); }
+  int input_descriptor() override { return -1; }
+  void wait(std::span<pollfd> watches, int timeout_ms) override;
   bool break_requested() override { return break_; }
+  int termination_signal() override { return termination_; }
+  bool take_continued() override;
+  void resume() override;
   [[noreturn]] void exit_program(const char* farewell, int status) override;
+  [[noreturn]] void exit_by_signal(const char* farewell, int signal_number) override;
 
  private:
   struct Key {
@@ -53,9 +67,17 @@ class MemoryConsole : public ConsoleBackend {
     bool shift;
   };
   std::deque<Key> keys_;
+  // Something a wait returns for, without having to ask the script.
+  bool something_pending() const { return !keys_.empty() || break_ || termination_ != 0 || continued_; }
+
   bool shift_ = false;
   bool break_ = false;
+  int termination_ = 0;
+  bool continued_ = false;
   int presents_ = 0;
+  int repaints_ = 0;
+  int resumes_ = 0;
+  int waits_ = 0;
   long idle_calls_ = 0;
 };
 
