@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -48,6 +49,7 @@ struct TerminalSession::Callbacks {
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<TerminalSession*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN) self->alternate_screen_ = value->boolean != 0;
     return 1;
   }
   static int bell(void* user) {
@@ -79,6 +81,9 @@ TerminalSession::TerminalSession(const Options& options) {
   if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
   if (pid_ == 0) {
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+    // The tests kill the program with signals that dump core by default.
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     setenv("TERM", options.term.c_str(), 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
@@ -106,7 +111,7 @@ TerminalSession::TerminalSession(const Options& options) {
 
 TerminalSession::~TerminalSession() {
   if (running()) {
-    kill(pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
   if (vt_) vterm_free(vt_);
@@ -128,6 +133,7 @@ void TerminalSession::send(std::string_view bytes) {
 }
 
 long TerminalSession::pump(int timeout_ms) {
+  if (master_ < 0) return -1;
   pollfd pfd{master_, POLLIN, 0};
   if (poll(&pfd, 1, timeout_ms) <= 0) return 0;
   if ((pfd.revents & POLLIN) == 0) return -1;  // the program has gone
@@ -235,10 +241,47 @@ bool TerminalSession::running() {
   if (status_ != -1) return false;
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) == pid_) {
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    note_exit(status);
     return false;
   }
   return true;
+}
+
+void TerminalSession::note_exit(int status) {
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+void TerminalSession::kill(int signal_number) {
+  if (running()) ::kill(pid_, signal_number);
+}
+
+bool TerminalSession::stop() {
+  if (!running()) return false;
+  ::kill(pid_, SIGSTOP);
+  int status = 0;
+  if (waitpid(pid_, &status, WUNTRACED) != pid_) return false;
+  if (WIFSTOPPED(status)) return true;
+  note_exit(status);
+  return false;
+}
+
+void TerminalSession::write_as_other_program(std::string_view bytes) {
+  const int terminal = ::open(ptsname(master_), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(terminal, bytes.data(), bytes.size());
+    if (n <= 0) break;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  ::close(terminal);
+}
+
+void TerminalSession::set_modes(const termios& modes) { tcsetattr(master_, TCSANOW, &modes); }
+
+void TerminalSession::close_terminal() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
 }
 
 int TerminalSession::wait_exit(int max_ms) {

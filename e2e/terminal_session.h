@@ -82,12 +82,32 @@ class TerminalSession {
   int cursor_row() const;
   int cursor_column() const;
   bool cursor_visible() const { return cursor_visible_; }
+  // Whether the terminal shows its alternate screen (the full-screen mode).
+  bool alternate_screen() const { return alternate_screen_; }
   int bells() const { return bells_; }
 
   // Waits for the program to end; returns its exit status, 128 + signal for
   // a signal, or -1 if it still runs after max_ms.
   int wait_exit(int max_ms = 5000);
   bool running();
+  // The signal the program died of, 0 if it exited (or still runs).
+  int exit_signal() const { return signal_; }
+
+  // Sends `signal_number` to the program.
+  void kill(int signal_number);
+  // Stops the program (SIGSTOP) and returns once it has stopped; false if it
+  // ended instead.
+  bool stop();
+  // Writes to the terminal's screen as another program would (the shell
+  // while the program is stopped): through the terminal's own side, so the
+  // bytes reach the emulator.
+  void write_as_other_program(std::string_view bytes);
+  // Sets the terminal's modes, as the shell does when it takes the terminal
+  // back.
+  void set_modes(const termios& modes);
+  // Closes the terminal as a closed window does: the program gets SIGHUP and
+  // its terminal reads end. Nothing more can be sent or read afterwards.
+  void close_terminal();
 
   // Resizes the terminal and the emulator (the program gets SIGWINCH).
   void resize(int rows, int columns);
@@ -106,14 +126,17 @@ class TerminalSession {
   friend struct Callbacks;
 
   long pump(int timeout_ms);
+  void note_exit(int wait_status);
 
   int master_ = -1;
   pid_t pid_ = -1;
   int status_ = -1;
+  int signal_ = 0;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   termios initial_modes_{};
   bool cursor_visible_ = true;
+  bool alternate_screen_ = false;
   int bells_ = 0;
   long total_bytes_ = 0;
   std::string raw_;
