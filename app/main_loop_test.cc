@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
 
 #include "console/console.h"
@@ -186,6 +187,78 @@ TEST_F(MainLoop, ExternalModeKeyWinsForOnePassThenThePinsAgain) {
   EXPECT_EQ(loaded[1], 0);
   EXPECT_EQ(settings.selected_vfo, 0);
   EXPECT_EQ(port_.status_reads, 2);
+}
+
+TEST_F(MainLoop, EachPinChangeIsOneEventWithOnePass) {
+  settings.external_select = true;
+  port_.status = 0x00;  // VFO A, as selected
+  // One change of the pins per idle wait: C, then D, then nothing new, then
+  // the operator's Esc.
+  const std::vector<std::uint8_t> statuses = {0x20, 0x30, 0x30};
+  std::size_t idle = 0;
+  std::vector<int> selected_at_reads;
+  port_.on_status_read = [&] { selected_at_reads.push_back(settings.selected_vfo); };
+  console_.on_idle = [&] {
+    if (idle < statuses.size()) {
+      port_.status = statuses[idle++];
+    } else {
+      console_.push_char(kEsc);
+    }
+  };
+  EXPECT_EQ(main_loop(), 0);
+  EXPECT_EQ(frequency_loads(), 1 + 2);
+  EXPECT_EQ(settings.selected_vfo, 3);
+  // The VFO selected at each read of the pins: A (same pins: wait), A (the
+  // pins say C: an event), C (wait), C (D: an event), D (wait), D (wait,
+  // then Esc).
+  EXPECT_EQ(selected_at_reads, (std::vector<int>{0, 0, 2, 2, 3, 3}));
+}
+
+// SIGHUP or SIGTERM ends the loop as Esc does (cursor normal, screen
+// cleared, no pass after it), before any key typed ahead, and names itself.
+TEST_F(MainLoop, TerminationEndsTheLoopBeforeKeysTypedAhead) {
+  struct Case {
+    int signal_number;
+    bool while_waiting;  // else already there before the first wait
+  } const kCases[] = {{SIGTERM, false}, {SIGHUP, false}, {SIGTERM, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "signal " << c.signal_number << " waiting " << c.while_waiting);
+    MemoryConsole console;
+    console_attach(&console);
+    settings = default_settings();
+    port_.data.clear();
+    if (c.while_waiting) {
+      console.on_idle = [&] {
+        console.send_signal(c.signal_number);
+        console.push_text("bc");
+      };
+    } else {
+      console.push_text("bc");
+      console.send_signal(c.signal_number);
+    }
+    EXPECT_EQ(main_loop(), c.signal_number);
+    EXPECT_EQ(settings.selected_vfo, 0);
+    EXPECT_EQ(frequency_loads(), 1);
+    EXPECT_TRUE(console_screen().cursor_visible());
+    EXPECT_EQ(console_screen().trimmed_row_text(24), "");
+  }
+  console_attach(&console_);
+}
+
+// A stop and continue is dealt with inside the wait: the terminal is resumed
+// and repainted, and no pass follows.
+TEST_F(MainLoop, ContinueResumesTheTerminalWithoutAPass) {
+  int idle = 0;
+  console_.on_idle = [&] {
+    if (idle++ == 0) {
+      console_.send_signal(SIGCONT);
+    } else {
+      console_.push_char(kEsc);
+    }
+  };
+  EXPECT_EQ(main_loop(), 0);
+  EXPECT_EQ(console_.resumes(), 1);
+  EXPECT_EQ(frequency_loads(), 1);
 }
 
 TEST_F(MainLoop, KeyboardModeNeverReadsThePins) {

@@ -110,6 +110,7 @@ void console_wait(int timeout_ms) {
   for (WaitSource* source : g_sources) {
     first.push_back(g_watches.size());
     source->add_watches(g_watches);
+    if (source->work_pending()) timeout_ms = 0;
   }
 
   g_backend->wait(g_watches, timeout_ms);
@@ -118,7 +119,8 @@ void console_wait(int timeout_ms) {
   if (terminal >= 0 && (g_watches[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     g_terminal_gone = true;
   }
-  if (g_backend->take_continued()) g_backend->resume();
+  // A program about to end by a signal has no use for the terminal's modes.
+  if (g_backend->take_continued() && console_termination_signal() == 0) g_backend->resume();
   // A source may remove itself while handling; the copy keeps the walk whole.
   const std::vector<WaitSource*> sources = g_sources;
   for (std::size_t i = 0; i < sources.size(); ++i) {

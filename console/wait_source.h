@@ -21,6 +21,9 @@ class WaitSource {
   // Appends the descriptors to watch in the coming wait, each with the
   // events wanted (POLLIN, POLLOUT); appending none is fine.
   virtual void add_watches(std::vector<pollfd>& watches) = 0;
+  // True when the source has work that no descriptor will announce (input
+  // already read but not yet served): the coming wait then does not block.
+  virtual bool work_pending() { return false; }
   // Called after every wait with the entries this source appended, revents
   // as the wait left them (all 0 after a timeout or a signal). Must not
   // block.
