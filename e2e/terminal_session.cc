@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -77,9 +78,18 @@ TerminalSession::TerminalSession(const Options& options) {
                                                                    : options.program};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
 
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  // The modes are taken before the program starts: once it runs, it may
+  // have set its own.
+  int terminal = -1;
+  if (openpty(&master_, &terminal, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  }
+  tcgetattr(master_, &initial_modes_);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (pid_ == 0) {
+    close(master_);
+    if (login_tty(terminal) != 0) _exit(125);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
     // The tests kill the program with signals that dump core by default.
     const rlimit no_core = {0, 0};
@@ -93,7 +103,7 @@ TerminalSession::TerminalSession(const Options& options) {
     execv(argv[0], argv.data());
     _exit(127);
   }
-  tcgetattr(master_, &initial_modes_);
+  close(terminal);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
   vt_ = vterm_new(options.rows, options.columns);
