@@ -24,7 +24,7 @@ void (*g_finish)(int) = nullptr;
 // it): as good as one, and the input would be ready for ever.
 bool g_terminal_gone = false;
 
-// The break key acts at the next key read or console write.
+// The break key acts at the next key read, console write or wait.
 void check_break() {
   if (g_backend->break_requested()) {
     g_backend->drop_keys();
@@ -121,11 +121,9 @@ void console_wait(int timeout_ms) {
   }
   // A program about to end by a signal has no use for the terminal's modes.
   if (g_backend->take_continued() && console_termination_signal() == 0) g_backend->resume();
-  // A source may remove itself while handling; the copy keeps the walk whole.
-  const std::vector<WaitSource*> sources = g_sources;
-  for (std::size_t i = 0; i < sources.size(); ++i) {
+  for (std::size_t i = 0; i < g_sources.size(); ++i) {
     const std::size_t end = i + 1 < first.size() ? first[i + 1] : g_watches.size();
-    sources[i]->handle_ready(std::span<const pollfd>(g_watches.data() + first[i], end - first[i]));
+    g_sources[i]->handle_ready(std::span<const pollfd>(g_watches.data() + first[i], end - first[i]));
   }
 }
 

@@ -31,7 +31,8 @@ class WaitSource {
 };
 
 // Adds `source` to every later wait, after those added before; the source
-// must stay alive until it is removed.
+// must stay alive until it is removed. Neither is called from inside a
+// source's own calls.
 void console_add_wait_source(WaitSource* source);
 void console_remove_wait_source(WaitSource* source);
 
