@@ -57,12 +57,13 @@ bool key_available();
 // help pages and the start-up pause see it here.
 std::uint8_t read_key();
 
-// The one wait. Shows the screen, then returns when a key is available, a
-// termination signal has come, the wait sources have had their turn, or
-// `timeout_ms` has passed (negative: no limit); at once when a key or a
-// termination is already pending. Stop and continue are dealt with inside
-// (the terminal's modes re-entered and the screen repainted) and are no
-// event for the caller; the break key ends the program here.
+// The one wait. Shows the screen, then waits once, until terminal input, a
+// signal, a ready descriptor of a wait source or `timeout_ms` (negative: no
+// limit), and lets the wait sources handle what they got; returns at once
+// when a key or a termination is already pending. The caller looks again
+// (key_available, console_termination_signal). Stop and continue are dealt
+// with inside (the terminal's modes re-entered, the screen repainted) and
+// are no event for the caller; the break key ends the program here.
 void console_wait(int timeout_ms);
 // SIGHUP (the terminal closed, or gone without a word) or SIGTERM once one
 // has come, else 0; stays set. Never waits.
