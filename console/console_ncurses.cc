@@ -14,7 +14,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <span>
+#include <vector>
 
 #include "console/curses_translate.h"
 #include "console/terminal_painter.h"
@@ -31,22 +34,10 @@
 
 namespace ddsvfo {
 
-static_assert(curses_key::kDown == KEY_DOWN && curses_key::kUp == KEY_UP &&
-              curses_key::kLeft == KEY_LEFT && curses_key::kRight == KEY_RIGHT &&
-              curses_key::kHome == KEY_HOME && curses_key::kBackspace == KEY_BACKSPACE &&
-              curses_key::kF0 == KEY_F0 && curses_key::kDelete == KEY_DC &&
-              curses_key::kInsert == KEY_IC && curses_key::kPageDown == KEY_NPAGE &&
-              curses_key::kPageUp == KEY_PPAGE && curses_key::kEnter == KEY_ENTER &&
-              curses_key::kEnd == KEY_END && curses_key::kShiftLeft == KEY_SLEFT &&
-              curses_key::kShiftRight == KEY_SRIGHT && curses_key::kResize == KEY_RESIZE &&
-              curses_key::kShiftDown == KEY_SF && curses_key::kShiftUp == KEY_SR &&
-              curses_key::kShiftDelete == KEY_SDC && curses_key::kShiftEnd == KEY_SEND &&
-              curses_key::kShiftHome == KEY_SHOME && curses_key::kShiftInsert == KEY_SIC &&
-              curses_key::kShiftPageDown == KEY_SNEXT && curses_key::kShiftPageUp == KEY_SPREVIOUS);
-
 namespace {
 
-// A lone Esc arrives after this long; 25 ms still joins sequences that the
+// An Esc with nothing after it for this long is a lone Esc, and a sequence
+// that stops for this long has ended; 25 ms still joins sequences that the
 // terminal or a multiplexer splits by 10 ms.
 constexpr int kEscapeDelayMs = 25;
 
@@ -230,24 +221,22 @@ void adjust_terminal_modes() {
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 
-// Sequences some terminals send that their terminfo entry does not list:
-// tmux's Home and End, the Linux console's F1..F5, and the xterm-style
-// shifted keys that tmux sends under TERM=screen.
-void define_fallback_keys() {
-  struct Fallback {
-    const char* sequence;
-    int key;
-  };
-  static const Fallback kFallbacks[] = {
-      {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END},   {"\033[[A", KEY_F(1)}, {"\033[[B", KEY_F(2)},
-      {"\033[[C", KEY_F(3)}, {"\033[[D", KEY_F(4)}, {"\033[[E", KEY_F(5)},
-      {"\033[1;2D", KEY_SLEFT}, {"\033[1;2C", KEY_SRIGHT}, {"\033[1;2A", KEY_SR},
-      {"\033[1;2B", KEY_SF}, {"\033[1;2H", KEY_SHOME}, {"\033[1;2F", KEY_SEND},
-      {"\033[2;2~", KEY_SIC}, {"\033[3;2~", KEY_SDC}, {"\033[5;2~", KEY_SPREVIOUS},
-      {"\033[6;2~", KEY_SNEXT},
-  };
-  for (const Fallback& f : kFallbacks) {
-    if (key_defined(f.sequence) == 0) define_key(f.sequence, f.key);
+// The terminal's own key sequences, as its terminfo entry lists them, for
+// the decoder to look up before its built-in rules.
+void add_described_keys(KeyDecoder& decoder) {
+  for (const KeyCapability& capability : key_capabilities()) {
+    const char* sequence = string_capability(capability.name);
+    if (sequence != nullptr) decoder.add_sequence(sequence, capability.key);
+  }
+}
+
+// Keypad-transmit mode, in which the terminal sends the key sequences its
+// description lists. Curses switches it on only at a key read from a window
+// with its own key decoding, which the pad does not use.
+void enter_keypad_transmit() {
+  if (const char* keypad_transmit = string_capability("smkx")) {
+    putp(keypad_transmit);
+    std::fflush(stdout);
   }
 }
 
@@ -255,7 +244,11 @@ class NcursesConsole : public ConsoleBackend {
  public:
   NcursesConsole() : painter_(current_terminal_capabilities()) {
     pad_ = newpad(kScreenRows, kScreenColumns);
-    keypad(pad_, TRUE);
+    // The keys are decoded here, from the raw bytes: curses' own decoding
+    // lets the rest of a sequence it does not know through as keys.
+    keypad(pad_, FALSE);
+    enter_keypad_transmit();
+    add_described_keys(decoder_);
   }
 
   ~NcursesConsole() override {
@@ -295,6 +288,12 @@ class NcursesConsole : public ConsoleBackend {
 
   void wait(std::span<pollfd> watches, int timeout_ms) override {
     for (pollfd& watch : watches) watch.revents = 0;
+    // A sequence begun and stopped: back when the escape delay has passed,
+    // to tell a lone Esc.
+    if (decoder_.pending()) {
+      const int left = escape_delay_left_ms();
+      timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
+    }
     struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     // A signal ends it with EINTR; any other error too, and the caller
     // looks again.
@@ -306,6 +305,7 @@ class NcursesConsole : public ConsoleBackend {
   void drop_keys() override {
     pending_.clear();
     flushinp();
+    decoder_.reset();
   }
 
   bool break_requested() override { return g_break != 0; }
@@ -326,11 +326,7 @@ class NcursesConsole : public ConsoleBackend {
     (void)ignored;
     endwin();
     doupdate();
-    // Curses would switch keypad transmit on again only at its next key read.
-    if (const char* keypad_transmit = string_capability("smkx")) {
-      putp(keypad_transmit);
-      std::fflush(stdout);
-    }
+    enter_keypad_transmit();
     repaint();
   }
 
@@ -353,6 +349,7 @@ class NcursesConsole : public ConsoleBackend {
     std::uint8_t code;
     bool shift;
   };
+  using Clock = std::chrono::steady_clock;
 
   // Curses draws nothing here (the pad only reads keys): the painter's
   // bytes go to the terminal in one write.
@@ -369,29 +366,53 @@ class NcursesConsole : public ConsoleBackend {
     output_.clear();
   }
 
-  // One non-blocking read of the terminal, translated into the pending
-  // queue. False when nothing was waiting.
+  // One step of reading the terminal, without waiting: a byte for the
+  // decoder, a resize, or the end of a sequence that has stopped for the
+  // escape delay. False when there was nothing to do.
   bool take_input() {
     wtimeout(pad_, 0);
     const int key = wgetch(pad_);
-    if (key == ERR) return false;
+    if (key == ERR) {
+      if (!decoder_.pending() || escape_delay_left_ms() > 0) return false;
+      decoder_.pause(decoded_);
+      queue_decoded();
+      return true;
+    }
     if (key == KEY_RESIZE) {
       repaint();
       return true;
     }
-    const PcKey pc = translate_key(key, [this] {
-      const int next = wgetch(pad_);
-      return next == ERR ? -1 : next;
-    });
-    if (pc.extended) pending_.push_back({0, pc.shift});
-    pending_.push_back({pc.code, pc.shift});
+    // Without its own key decoding curses gives only bytes (and KEY_RESIZE).
+    if (key >= 0 && key <= 255) {
+      last_byte_ = Clock::now();
+      decoder_.feed(static_cast<std::uint8_t>(key), decoded_);
+    }
+    queue_decoded();
     return true;
+  }
+
+  void queue_decoded() {
+    for (const PcKey& pc : decoded_) {
+      if (pc.extended) pending_.push_back({0, pc.shift});
+      pending_.push_back({pc.code, pc.shift});
+    }
+    decoded_.clear();
+  }
+
+  // What is left of the escape delay since the last byte, rounded up.
+  int escape_delay_left_ms() const {
+    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - last_byte_);
+    const long long left_us = kEscapeDelayMs * 1000LL - since.count();
+    return left_us <= 0 ? 0 : static_cast<int>((left_us + 999) / 1000);
   }
 
   WINDOW* pad_ = nullptr;
   TerminalPainter painter_;
   std::string output_;
 
+  KeyDecoder decoder_;
+  std::vector<PcKey> decoded_;
+  Clock::time_point last_byte_;
   std::deque<Pending> pending_;
   bool shift_ = false;
 };
@@ -447,10 +468,8 @@ std::unique_ptr<ConsoleBackend> open_ncurses_console(std::string* error) {
   cbreak();
   noecho();
   nonl();
-  set_escdelay(kEscapeDelayMs);
   adjust_terminal_modes();
   def_prog_mode();
-  define_fallback_keys();
   hold_back_wait_signals();
   return std::make_unique<NcursesConsole>();
 }

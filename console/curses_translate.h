@@ -1,45 +1,21 @@
-// The pure part of the ncurses console: how the terminal's key codes become
-// PC key codes and how PC palette colours become curses colours. Kept apart
-// from the terminal so that both tables can be tested without one; only
-// console_ncurses.cc includes <curses.h>, and it checks that the key numbers
-// below are the ones its curses uses.
+// The pure part of the ncurses console: how the bytes a terminal sends
+// become PC key codes and how PC palette colours become curses colours. Kept
+// apart from the terminal so that both can be tested (and fuzzed) without
+// one; only console_ncurses.cc includes <curses.h>.
 #ifndef DDSVFO_CONSOLE_CURSES_TRANSLATE_H_
 #define DDSVFO_CONSOLE_CURSES_TRANSLATE_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/scan_codes.h"
 
 namespace ddsvfo {
-
-// The key numbers of curses (the same in every ncurses since the 1990s).
-namespace curses_key {
-inline constexpr int kDown = 0402;
-inline constexpr int kUp = 0403;
-inline constexpr int kLeft = 0404;
-inline constexpr int kRight = 0405;
-inline constexpr int kHome = 0406;
-inline constexpr int kBackspace = 0407;
-inline constexpr int kF0 = 0410;  // F(n) is kF0 + n
-inline constexpr int kDelete = 0512;
-inline constexpr int kInsert = 0513;
-inline constexpr int kPageDown = 0522;
-inline constexpr int kPageUp = 0523;
-inline constexpr int kEnter = 0527;
-inline constexpr int kEnd = 0550;
-inline constexpr int kShiftDown = 0520;  // "scroll forward" in terminfo
-inline constexpr int kShiftUp = 0521;    // "scroll backward"
-inline constexpr int kShiftDelete = 0577;
-inline constexpr int kShiftEnd = 0602;
-inline constexpr int kShiftHome = 0607;
-inline constexpr int kShiftInsert = 0610;
-inline constexpr int kShiftLeft = 0611;
-inline constexpr int kShiftPageDown = 0614;
-inline constexpr int kShiftPageUp = 0616;
-inline constexpr int kShiftRight = 0622;
-inline constexpr int kResize = 0632;
-}  // namespace curses_key
 
 // One key in PC form: `code` alone, or, when `extended`, 0 then `code` as
 // the scan code (console/scan_codes.h; scan_code::kUnmapped for a key with
@@ -51,12 +27,78 @@ struct PcKey {
   bool operator==(const PcKey&) const = default;
 };
 
-// Translates one result of wgetch (a byte 0..255 or a curses key number;
-// never ERR or kResize). After Esc (27), `next_now` is asked for the input
-// that is already waiting: -1 if none, which makes a lone Esc; otherwise the
-// Esc began an Alt combination or an escape sequence curses did not know,
-// and the rest of such a sequence is read up to its final byte and dropped.
-PcKey translate_key(int key, const std::function<int()>& next_now);
+// A terminfo key capability and the PC key it stands for ("kcuu1" Up,
+// "kLFT" Shift+Left, "kf1" F1, ...). Capabilities of keys without a PC
+// counterpart are not listed: the decoder gives them the unmapped code anyway.
+struct KeyCapability {
+  const char* name;
+  PcKey key;
+};
+std::span<const KeyCapability> key_capabilities();
+
+// Turns the bytes a terminal sends into PC keys. Every escape sequence is
+// taken whole: CSI (ESC [) and SS3 (ESC O) sequences with any parameters
+// and intermediates, the strings OSC, DCS, APC, PM and SOS (ESC ] P _ ^ X)
+// up to BEL or ST (ESC \), X10 mouse reports (ESC [ M and three raw bytes).
+// A sequence that is a key gives that key (one PcKey); terminal replies,
+// mouse reports, focus reports, bracketed-paste markers and strings give
+// nothing. No byte of a sequence ever becomes a key of its own. CAN or SUB
+// abandon a sequence; ESC abandons it and starts the next.
+//
+// Whether an Esc stood alone, or a sequence was cut short, only time tells:
+// the caller calls pause() when no byte has come for the escape delay while
+// pending() holds.
+class KeyDecoder {
+ public:
+  // A key sequence from the terminal's description. At the end of a sequence
+  // the sequences added here are looked up first, then the rules of the
+  // xterm family (VT220 tilde keys, modifier parameters, rxvt's and the
+  // Linux console's forms). REQUIRES: `sequence` starts with ESC.
+  void add_sequence(std::string_view sequence, PcKey key);
+
+  // One byte from the terminal; the keys it completes go to `keys`.
+  void feed(std::uint8_t byte, std::vector<PcKey>& keys);
+  // True while a sequence has begun and not ended.
+  bool pending() const { return state_ != State::kGround; }
+  // No byte came for the escape delay: ends what is pending. A lone Esc is
+  // the Esc key (27); ESC and one introducer alone ("ESC [", "ESC O") an Alt
+  // key; a key sequence cut short one unmapped key; a cut-short string,
+  // reply or mouse report nothing.
+  void pause(std::vector<PcKey>& keys);
+  // Forgets a sequence in progress (the typed-ahead input was dropped).
+  void reset();
+
+ private:
+  enum class State {
+    kGround,
+    kEscape,        // after ESC
+    kCsi,           // after ESC [
+    kLinuxFunction, // after ESC [ [
+    kSs3,           // after ESC O
+    kMouse,         // after ESC [ M: three raw bytes follow
+    kString,        // after ESC ] / P / _ / ^ / X
+    kStringEscape,  // ESC inside a string: ST if '\' follows
+  };
+
+  void start_escape();
+  void end(std::vector<PcKey>& keys, bool is_key, PcKey key);
+  void end_nothing();
+  // The key of the sequence in sequence_, if the terminal's description
+  // lists it.
+  bool look_up(PcKey* key) const;
+  void finish_csi(std::vector<PcKey>& keys);
+  void finish_ss3(std::vector<PcKey>& keys);
+
+  std::vector<std::pair<std::string, PcKey>> known_;
+  State state_ = State::kGround;
+  // The sequence from its ESC on, for the look-up; strings and mouse
+  // reports are not kept. Bounded: a longer sequence is no key.
+  std::string sequence_;
+  bool too_long_ = false;
+  // ESC ESC: the first is the Alt prefix of what the second begins.
+  bool alt_ = false;
+  std::size_t counted_ = 0;  // mouse report bytes, or string bytes so far
+};
 
 // A PC palette colour as curses shows it. curses numbers the colour bits the
 // other way round (red 1, blue 4); the bright colours 8..15 are curses

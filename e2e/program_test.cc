@@ -192,6 +192,32 @@ TEST_F(Program, AltAChangesNothing) {
   EXPECT_EQ(session->background(2, 2), kBlue);
 }
 
+// Bytes that no key press made: mouse reports (the first two would be read
+// as P, which moves to port 3, and B, which selects VFO B), terminal replies,
+// strings, paste markers and focus reports. None of them is a key; the keys
+// around them still are.
+TEST_F(Program, MouseReportsAndTerminalRepliesAreNoKeys) {
+  auto session = start_at_main_screen();
+  const std::string before = session->screen_text();
+  for (const char* bytes : {
+           "\x1b[M P!", "\x1b[M B!", "\x1b[<0;10;5M\x1b[<0;10;5m", "\x1b]0;title\a",
+           "\x1b]11;rgb:0000/0000/ffff\x1b\\", "\x1bP1$r0m\x1b\\", "\x1b[?64;1;2;6;22c",
+           "\x1b[24;80R", "\x1b[I", "\x1b[O", "\x1b[200~", "\x1b[201~"}) {
+    SCOPED_TRACE(bytes + 1);
+    session->send(bytes);
+    session->settle(100);
+    ASSERT_EQ(session->screen_text(), before);
+  }
+  session->send(keys::kRight);
+  session->settle();
+  EXPECT_EQ(session->row_text(2).substr(1, 22), " VFO A =    0.001 kHz ");
+  session->send(keys::kEsc);
+  ASSERT_EQ(session->wait_exit(), 0);
+  VfoSettings expected = default_settings();
+  expected.frequency[0] = 1;
+  EXPECT_EQ(file_bytes(dir_.file("SETTINGS.VFO")), bytes_of(expected));
+}
+
 // Shift changes only Left and Right; with any other key it acts as the key
 // alone. tmux sends xterm's shifted sequences also under TERM=screen, whose
 // terminfo entry does not list them.
