@@ -1,5 +1,9 @@
 // The real binary, as an operator meets it: in an 80 x 25 xterm, keys typed
 // as a terminal sends them, the screen read back through a terminal emulator.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -304,6 +308,33 @@ TEST_F(Program, WithoutAParallelPortTheDefaultRunSaysSoPausesAndWorks) {
   EXPECT_EQ(session.row_text(2).substr(1, 22), " VFO A =    0.001 kHz ");
   session.send(keys::kEsc);
   EXPECT_EQ(session.wait_exit(), 0);
+}
+
+// A FIFO in the settings file's place, with or without a writer, is
+// reported as unreadable at once; the program starts on the defaults and
+// leaves the FIFO alone.
+TEST_F(Program, SettingsFifoIsUnreadableAndNeverWaitedOn) {
+  for (bool with_writer : {false, true}) {
+    SCOPED_TRACE(with_writer ? "with a writer that never closes" : "without a writer");
+    const std::string fifo = dir_.file("SETTINGS.VFO");
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // Read and write: such an open of a FIFO never waits for the other end.
+    const int writer = with_writer ? ::open(fifo.c_str(), O_RDWR | O_NONBLOCK) : -1;
+    auto session = start();
+    EXPECT_TRUE(session->wait_for_text("Hit any key to continue..."));
+    session->settle();
+    EXPECT_EQ(session->row_text(1).substr(0, 28), "Unable to read SETTINGS.VFO!");
+    EXPECT_EQ(session->row_text(3).substr(0, 42), "Error! Unable to create file SETTINGS.VFO!");
+    session->send("x");
+    EXPECT_TRUE(session->wait_for_text(kTitle));
+    session->send(keys::kEsc);
+    EXPECT_EQ(session->wait_exit(), 0);
+    if (writer >= 0) ::close(writer);
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  }
 }
 
 TEST_F(Program, BadArgumentsExitWith2AndWriteNothing) {

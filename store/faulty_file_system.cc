@@ -17,6 +17,9 @@ int fail_with(int error) {
 int FaultyFileSystem::open(const char* path, int flags, mode_t mode) {
   if ((flags & O_CREAT) != 0) {
     if (failing(FileStep::kCreate)) return fail_with(EACCES);
+    if (failing(FileStep::kCreateNoInodes)) return fail_with(ENOSPC);
+  } else if ((flags & O_ACCMODE) != O_RDONLY) {
+    if (failing(FileStep::kOpenForWriting)) return fail_with(EACCES);
   } else if ((flags & O_DIRECTORY) == 0) {
     if (failing(FileStep::kOpenForReading)) return fail_with(ENOENT);
   }
@@ -40,6 +43,7 @@ int FaultyFileSystem::fsync(int fd) {
 
 int FaultyFileSystem::rename(const char* from, const char* to) {
   if (failing(FileStep::kRename)) return fail_with(EIO);
+  if (failing(FileStep::kRenameRefused)) return fail_with(EPERM);
   return PosixFileSystem::rename(from, to);
 }
 

@@ -12,13 +12,16 @@
 namespace ddsvfo {
 
 enum class FileStep {
-  kOpenForReading,  // open without O_CREAT, other than of a directory: ENOENT
+  kOpenForReading,  // open for reading only, other than of a directory: ENOENT
+  kOpenForWriting,  // open for writing without O_CREAT: EACCES
   kCreate,          // open with O_CREAT: EACCES, as in a protected directory
+  kCreateNoInodes,  // open with O_CREAT: ENOSPC, as on a file system out of inodes
   kWrite,           // write: EIO, nothing written
   kShortWrite,      // write: half the bytes written, as on a full disk
   kFileSync,        // fsync of a file: EIO
   kDirectorySync,   // fsync of a directory: EIO
   kRename,          // rename: EIO
+  kRenameRefused,   // rename: EPERM, as in a sticky directory over another user's file
   kWritableCheck,   // check_writable: EACCES, as for a read-only file
 };
 

@@ -1,9 +1,11 @@
 #include "store/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace ddsvfo {
 
@@ -18,6 +20,8 @@ ssize_t PosixFileSystem::write(int fd, const void* data, std::size_t size) {
 }
 int PosixFileSystem::fsync(int fd) { return ::fsync(fd); }
 int PosixFileSystem::close(int fd) { return ::close(fd); }
+int PosixFileSystem::fstat(int fd, struct stat* info) { return ::fstat(fd, info); }
+int PosixFileSystem::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int PosixFileSystem::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int PosixFileSystem::fchown(int fd, uid_t owner, gid_t group) {
   return ::fchown(fd, owner, group);
@@ -30,6 +34,17 @@ ssize_t PosixFileSystem::readlink(const char* path, char* buffer, std::size_t si
 }
 int PosixFileSystem::check_writable(const char* path) {
   return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS);
+}
+int PosixFileSystem::read_directory(const char* directory, std::vector<std::string>* names) {
+  DIR* dir = ::opendir(directory);
+  if (dir == nullptr) return -1;
+  names->clear();
+  while (const struct dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names->emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  return 0;
 }
 
 namespace {

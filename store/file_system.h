@@ -9,6 +9,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace ddsvfo {
 
@@ -23,6 +25,8 @@ class FileSystem {
   virtual ssize_t write(int fd, const void* data, std::size_t size) = 0;
   virtual int fsync(int fd) = 0;
   virtual int close(int fd) = 0;
+  virtual int fstat(int fd, struct stat* info) = 0;
+  virtual int ftruncate(int fd, off_t length) = 0;
   virtual int fchmod(int fd, mode_t mode) = 0;
   virtual int fchown(int fd, uid_t owner, gid_t group) = 0;
   virtual int rename(const char* from, const char* to) = 0;
@@ -34,6 +38,9 @@ class FileSystem {
   // 0 when the effective user may write `path` (faccessat with W_OK and
   // AT_EACCESS): mode bits, read-only mounts and immutable files all count.
   virtual int check_writable(const char* path) = 0;
+  // The names in `directory`, "." and ".." left out, in no order; -1 with
+  // errno set when it cannot be read.
+  virtual int read_directory(const char* directory, std::vector<std::string>* names) = 0;
 };
 
 // The real calls.
@@ -44,6 +51,8 @@ class PosixFileSystem : public FileSystem {
   ssize_t write(int fd, const void* data, std::size_t size) override;
   int fsync(int fd) override;
   int close(int fd) override;
+  int fstat(int fd, struct stat* info) override;
+  int ftruncate(int fd, off_t length) override;
   int fchmod(int fd, mode_t mode) override;
   int fchown(int fd, uid_t owner, gid_t group) override;
   int rename(const char* from, const char* to) override;
@@ -51,6 +60,7 @@ class PosixFileSystem : public FileSystem {
   int lstat(const char* path, struct stat* info) override;
   ssize_t readlink(const char* path, char* buffer, std::size_t size) override;
   int check_writable(const char* path) override;
+  int read_directory(const char* directory, std::vector<std::string>* names) override;
 };
 
 // The implementation every later store operation uses; the real calls until

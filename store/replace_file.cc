@@ -1,13 +1,17 @@
 #include "store/replace_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "store/file_system.h"
 
@@ -25,6 +29,83 @@ std::string directory_of(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+std::string name_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary file of a save by process `pid`, the n-th name it tried.
+std::string temporary_name(const std::string& path, pid_t pid, int n) {
+  return path + ".tmp-" + std::to_string(pid) + "-" + std::to_string(n);
+}
+
+// The process id in a name temporary_name made for `name`, or 0.
+pid_t temporary_owner(std::string_view entry, std::string_view name) {
+  const std::string_view tag = ".tmp-";
+  if (entry.size() <= name.size() + tag.size() || entry.substr(0, name.size()) != name ||
+      entry.substr(name.size(), tag.size()) != tag) {
+    return 0;
+  }
+  entry.remove_prefix(name.size() + tag.size());
+  long long pid = 0;
+  std::size_t i = 0;
+  for (; i < entry.size() && entry[i] >= '0' && entry[i] <= '9'; ++i) {
+    pid = pid * 10 + (entry[i] - '0');
+    if (pid > INT_MAX) return 0;
+  }
+  if (i == 0 || i + 1 >= entry.size() || entry[i] != '-') return 0;
+  for (++i; i < entry.size(); ++i) {
+    if (entry[i] < '0' || entry[i] > '9') return 0;
+  }
+  return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files that saves killed before their rename left
+// beside `path`: the names of temporary_name whose process no longer
+// exists. A file of a live process (or of one we may not signal) stays, and
+// so does anything else that only looks like one.
+void remove_abandoned_temporaries(FileSystem& fs, const std::string& path) {
+  const std::string directory = directory_of(path);
+  const std::string name = name_of(path);
+  std::vector<std::string> entries;
+  if (fs.read_directory(directory.c_str(), &entries) != 0) return;
+  for (const std::string& entry : entries) {
+    const pid_t pid = temporary_owner(entry, name);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    const std::string leftover = path.find('/') == std::string::npos ? entry : directory + "/" + entry;
+    struct stat info {};
+    if (fs.lstat(leftover.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    (void)fs.unlink(leftover.c_str());
+  }
+}
+
+// What the DOS program always did: the existing file opened without
+// truncation, the bytes written over its start, flushed. Not atomic (a crash
+// in the write leaves a mixed file), so only taken when no new file can take
+// the name.
+ReplaceResult rewrite_in_place(FileSystem& fs, const std::string& path, const std::uint8_t* data,
+                               std::size_t size) {
+  const int fd = fs.open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) return ReplaceResult::kNotCreated;
+  struct stat info {};
+  if (fs.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    (void)fs.close(fd);
+    return ReplaceResult::kNotCreated;
+  }
+  bool ok = fs.write(fd, data, size) == static_cast<ssize_t>(size);
+  // A longer file is cut to the record; should that fail, the bytes after
+  // it are never read, and the record itself is whole.
+  if (ok && info.st_size > static_cast<off_t>(size)) (void)fs.ftruncate(fd, static_cast<off_t>(size));
+  ok = ok && fs.fsync(fd) == 0;
+  (void)fs.close(fd);
+  return ok ? ReplaceResult::kReplaced : ReplaceResult::kNotWritten;
+}
+
+// A rename the directory refuses (a sticky directory, another user's file)
+// rather than one that failed.
+bool refused(int error) { return error == EPERM || error == EACCES || error == EBUSY; }
 
 // The file that a write through a name reaches, and what is there now.
 struct Target {
@@ -83,15 +164,22 @@ ReplaceResult replace_file(const char* path, const std::uint8_t* data, std::size
     if (fs.check_writable(target->path.c_str()) != 0) return ReplaceResult::kNotCreated;
   }
 
+  remove_abandoned_temporaries(fs, target->path);
+
   const mode_t new_mode = 0666;  // less the umask, like any created file
   std::string temporary;
   int fd = -1;
   for (int n = 0; n < kMaxTemporaryNames && fd < 0; ++n) {
-    temporary = target->path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+    temporary = temporary_name(target->path, ::getpid(), n);
     fd = fs.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_mode);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return ReplaceResult::kNotCreated;
+  if (fd < 0) {
+    // No new file beside it (a protected directory, no inodes left): the
+    // file may still be writable itself.
+    if (target->exists) return rewrite_in_place(fs, target->path, data, size);
+    return ReplaceResult::kNotCreated;
+  }
 
   bool ok = true;
   if (target->exists) {
@@ -108,9 +196,14 @@ ReplaceResult replace_file(const char* path, const std::uint8_t* data, std::size
   // After a successful fsync the data is on the disk; a failing close adds
   // nothing to know.
   (void)fs.close(fd);
-  ok = ok && fs.rename(temporary.c_str(), target->path.c_str()) == 0;
   if (!ok) {
     (void)fs.unlink(temporary.c_str());
+    return ReplaceResult::kNotWritten;
+  }
+  if (fs.rename(temporary.c_str(), target->path.c_str()) != 0) {
+    const int error = errno;
+    (void)fs.unlink(temporary.c_str());
+    if (target->exists && refused(error)) return rewrite_in_place(fs, target->path, data, size);
     return ReplaceResult::kNotWritten;
   }
   sync_directory(fs, directory_of(target->path));

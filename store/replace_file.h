@@ -2,7 +2,9 @@
 // crash, a kill, a full disk, a power cut after the call returns), the file
 // afterwards holds either its old content or the whole new one. The new
 // bytes go to a fresh file in the same directory, are flushed to the disk,
-// and only then take the old file's name.
+// and only then take the old file's name. Where the directory allows no new
+// file, or refuses the rename, a file that may be written is rewritten in
+// place instead, as the DOS program always did.
 #ifndef DDSVFO_STORE_REPLACE_FILE_H_
 #define DDSVFO_STORE_REPLACE_FILE_H_
 
@@ -13,10 +15,12 @@ namespace ddsvfo {
 
 enum class ReplaceResult {
   kReplaced,
-  // Nothing was written: the file exists but may not be written, is not a
-  // regular file, or the new file could not be made in its directory.
+  // Nothing was written: the file exists but may not be written or is not a
+  // regular file, or neither a new file nor (where one exists) the file
+  // itself could be opened for writing.
   kNotCreated,
-  // Writing, flushing or renaming the new file failed.
+  // Writing or flushing failed (of the new file, or in place), or the rename
+  // failed other than by a refusal.
   kNotWritten,
 };
 
@@ -25,8 +29,12 @@ enum class ReplaceResult {
 // to is replaced, the link kept; a dangling link gets its file created. An
 // existing file keeps its permission bits and, where allowed, its owner; a
 // new one gets 0666 less the umask. On any failure the old file is left as
-// it was, or stays missing, and the temporary file is removed.
-// Uses the file system of file_system_attach.
+// it was, or stays missing, and the temporary file is removed; only a
+// failing write in place (kNotWritten after the fallback) can leave it
+// partly written. Temporary files that earlier saves, killed before their
+// rename, left beside the file are removed first: those of this name
+// pattern whose process no longer exists. Uses the file system of
+// file_system_attach.
 [[nodiscard]] ReplaceResult replace_file(const char* path, const std::uint8_t* data,
                                          std::size_t size);
 

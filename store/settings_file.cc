@@ -1,6 +1,7 @@
 #include "store/settings_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <initializer_list>
@@ -63,15 +64,20 @@ void install_defaults_and_save() {
 void load_settings() {
   FileSystem& fs = file_system();
   // Reading only: a file the operator has protected is still read, and only
-  // the save at exit is refused.
-  const int fd = fs.open(kSettingsFileName, O_RDONLY | O_CLOEXEC, 0);
+  // the save at exit is refused. Without blocking: the open of a FIFO would
+  // wait for a writer.
+  const int fd = fs.open(kSettingsFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) {
     say_not_found();
     install_defaults_and_save();
     return;
   }
+  // Only a regular file is read: a FIFO or a device may never deliver the
+  // record, or deliver one that no save wrote. Either counts as unreadable.
+  struct stat info {};
   SettingsImage image;
-  const bool complete = read_record(fs, fd, image);
+  const bool complete =
+      fs.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && read_record(fs, fd, image);
   (void)fs.close(fd);  // nothing was written, so a failing close loses nothing
   if (!complete) {
     say_not_read();

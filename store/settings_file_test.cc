@@ -1,11 +1,17 @@
 #include "store/settings_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/store_test_support.h"
@@ -184,27 +190,87 @@ TEST_F(SettingsFileTest, RealPermissionsAreRespected) {
   load_settings();
   EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kNotCreated, kNotSaved, kCheck}));
   EXPECT_EQ(names_in(), std::vector<std::string>{});
+
+  // A writable file in a protected directory is saved in place.
+  ScratchDirectory locked_with_file;
+  put_file(kSettingsFileName, sample, 0644);
+  ASSERT_EQ(::chmod(".", 0555), 0);
+  console_clear();
+  settings = default_settings();
+  save_settings();
+  EXPECT_EQ(lines(), Lines{kSaved});
+  EXPECT_EQ(file_bytes(kSettingsFileName), kDefaultBytes);
+}
+
+// The kernel's own refusals of a user who may write the file but neither
+// make a new one beside it (a directory of root's, mode 0555) nor rename
+// over it (a sticky directory, the file another user's). Only root can set
+// the scene and then save as a plain user.
+TEST_F(SettingsFileTest, AnotherUsersDirectoryGetsTheFileSavedInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to save as another user";
+  constexpr uid_t kSaver = 65534;
+  constexpr uid_t kOwner = 65533;
+  struct Case {
+    const char* situation;
+    mode_t directory_mode;
+    uid_t file_owner;
+  } const kCases[] = {
+      {"protected directory", 0555, 0},
+      {"sticky directory, another user's file", 01777, kOwner},
+  };
+  ASSERT_EQ(::chmod(".", 0755), 0);  // the saver must reach the directories
+  const Bytes old_file = bytes_of(sample_record());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.situation);
+    const std::string directory = std::string("dir-") + std::to_string(c.directory_mode);
+    ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+    const std::string file = directory + "/" + kSettingsFileName;
+    put_file(file, old_file, 0666);
+    ASSERT_EQ(::chown(file.c_str(), c.file_owner, c.file_owner), 0);
+    ASSERT_EQ(::chmod(directory.c_str(), c.directory_mode), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(kSaver) != 0 || ::setuid(kSaver) != 0 || ::chdir(directory.c_str()) != 0) {
+        ::_exit(2);
+      }
+      console_clear();
+      settings = default_settings();
+      save_settings();
+      ::_exit(lines() == Lines{kSaved} ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(file_bytes(file), kDefaultBytes);
+    EXPECT_EQ(names_in(directory), std::vector<std::string>{kSettingsFileName});
+  }
 }
 
 TEST_F(SettingsFileTest, FailedSaveAtEachStepLeavesTheOldFile) {
   struct Case {
-    FileStep fault;
+    const char* situation;
+    std::vector<FileStep> faults;
     Lines lines;
   } const kCases[] = {
-      {FileStep::kWritableCheck, {kNotCreated, kNotSaved}},
-      {FileStep::kCreate, {kNotCreated, kNotSaved}},
-      {FileStep::kWrite, {kNotWritten, kNotSaved}},
-      {FileStep::kShortWrite, {kNotWritten, kNotSaved}},
-      {FileStep::kFileSync, {kNotWritten, kNotSaved}},
-      {FileStep::kRename, {kNotWritten, kNotSaved}},
+      {"read-only file", {FileStep::kWritableCheck}, {kNotCreated, kNotSaved}},
+      {"no new file, file not openable for writing",
+       {FileStep::kCreate, FileStep::kOpenForWriting}, {kNotCreated, kNotSaved}},
+      {"rename refused, file not openable for writing",
+       {FileStep::kRenameRefused, FileStep::kOpenForWriting}, {kNotCreated, kNotSaved}},
+      {"write", {FileStep::kWrite}, {kNotWritten, kNotSaved}},
+      {"short write", {FileStep::kShortWrite}, {kNotWritten, kNotSaved}},
+      {"flush", {FileStep::kFileSync}, {kNotWritten, kNotSaved}},
+      {"rename", {FileStep::kRename}, {kNotWritten, kNotSaved}},
   };
   const Bytes old_file = bytes_of(sample_record());
   for (const Case& c : kCases) {
-    SCOPED_TRACE(static_cast<int>(c.fault));
+    SCOPED_TRACE(c.situation);
     ScratchDirectory fresh;
     console_attach(&console);
     FaultyFileSystem faulty;
-    faulty.fail(c.fault);
+    for (FileStep fault : c.faults) faulty.fail(fault);
     file_system_attach(&faulty);
     put_file(kSettingsFileName, old_file, 0640);
     settings = default_settings();
@@ -214,6 +280,52 @@ TEST_F(SettingsFileTest, FailedSaveAtEachStepLeavesTheOldFile) {
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(bells(), 1);
     EXPECT_EQ(file_bytes(kSettingsFileName), old_file);
+    EXPECT_EQ(file_mode(kSettingsFileName), 0640u);
+    EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
+    file_system_attach(nullptr);
+  }
+}
+
+// Where no new file can be made beside the file, or the directory refuses
+// the rename over it, a file that may be written is rewritten in place; the
+// lines then tell what failed there.
+TEST_F(SettingsFileTest, SaveRewritesInPlaceWhereNoNewFileCanTakeTheName) {
+  const Bytes old_file = bytes_of(sample_record());
+  const Bytes fresh_file = kDefaultBytes;
+  Bytes half_written(fresh_file.begin(), fresh_file.begin() + 56);
+  half_written.insert(half_written.end(), old_file.begin() + 56, old_file.end());
+  Bytes long_file = old_file;
+  long_file.insert(long_file.end(), 300, 0x55);
+  struct Case {
+    const char* situation;
+    std::vector<FileStep> faults;
+    Bytes before;
+    Lines lines;
+    Bytes after;
+  } const kCases[] = {
+      {"protected directory", {FileStep::kCreate}, old_file, {kSaved}, fresh_file},
+      {"no inodes left", {FileStep::kCreateNoInodes}, old_file, {kSaved}, fresh_file},
+      {"rename refused", {FileStep::kRenameRefused}, old_file, {kSaved}, fresh_file},
+      {"a longer file", {FileStep::kCreate}, long_file, {kSaved}, fresh_file},
+      {"disk full in place", {FileStep::kCreate, FileStep::kShortWrite}, old_file,
+       {kNotWritten, kNotSaved}, half_written},
+      {"flush fails in place", {FileStep::kCreate, FileStep::kFileSync}, old_file,
+       {kNotWritten, kNotSaved}, fresh_file},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.situation);
+    ScratchDirectory fresh;
+    console_attach(&console);
+    FaultyFileSystem faulty;
+    for (FileStep fault : c.faults) faulty.fail(fault);
+    file_system_attach(&faulty);
+    put_file(kSettingsFileName, c.before, 0640);
+    settings = default_settings();
+
+    save_settings();
+
+    EXPECT_EQ(lines(), c.lines);
+    EXPECT_EQ(file_bytes(kSettingsFileName), c.after);
     EXPECT_EQ(file_mode(kSettingsFileName), 0640u);
     EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
     file_system_attach(nullptr);
@@ -297,6 +409,70 @@ TEST_F(SettingsFileTest, DirectoryInTheWayIsNeitherReadNorReplaced) {
   struct stat info {};
   ASSERT_EQ(::lstat(kSettingsFileName, &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// A FIFO (with a writer that never writes, or none at all) or a device in
+// the file's place is refused at once as unreadable, never waited on, and
+// left as it is. Should the load block, the watchdog feeds the FIFO a whole
+// record, which the load then takes: the lines show it.
+TEST_F(SettingsFileTest, FifoOrDeviceIsUnreadableAndNeverWaitedOn) {
+  struct Case {
+    const char* situation;
+    const char* device;  // a link to it; nothing: a FIFO
+    bool writer;
+  } const kCases[] = {
+      {"FIFO without a writer", nullptr, false},
+      {"FIFO with a writer that never closes", nullptr, true},
+      {"link to /dev/zero", "/dev/zero", false},
+      {"link to /dev/null", "/dev/null", false},
+  };
+  const Bytes sample = bytes_of(sample_record());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.situation);
+    ScratchDirectory fresh;
+    console_attach(&console);
+    settings = VfoSettings{};
+    defaults_installed = false;
+    int writer = -1;
+    if (c.device != nullptr) {
+      ASSERT_EQ(::symlink(c.device, kSettingsFileName), 0);
+    } else {
+      ASSERT_EQ(::mkfifo(kSettingsFileName, 0644), 0);
+      // Read and write: a FIFO opened so never waits for the other end.
+      if (c.writer) writer = ::open(kSettingsFileName, O_RDWR | O_NONBLOCK);
+    }
+
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    bool blocked = false;
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (done_changed.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) return;
+      blocked = true;
+      const int fd = ::open(kSettingsFileName, O_RDWR | O_NONBLOCK);
+      if (fd >= 0) {
+        (void)!::write(fd, sample.data(), sample.size());
+        ::close(fd);
+      }
+    });
+    load_settings();
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+    }
+    done_changed.notify_one();
+    watchdog.join();
+    if (writer >= 0) ::close(writer);
+
+    EXPECT_FALSE(blocked);
+    EXPECT_EQ(lines(), (Lines{kNotRead, kDefaults, kNotCreated, kNotSaved, kCheck}));
+    EXPECT_EQ(bytes_of(settings), kDefaultBytes);
+    EXPECT_TRUE(defaults_installed);
+    struct stat info {};
+    ASSERT_EQ(::lstat(kSettingsFileName, &info), 0);
+    EXPECT_EQ(c.device != nullptr ? S_ISLNK(info.st_mode) : S_ISFIFO(info.st_mode), true);
+  }
 }
 
 }  // namespace
