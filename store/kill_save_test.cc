@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "store/settings_file.h"
 #include "store/store_test_support.h"
@@ -54,9 +57,22 @@ TEST_F(SaveUnderKillTest, FileIsAlwaysTheOldOrTheNewRecord) {
     ASSERT_TRUE(now.has_value()) << "after kill " << kill;
     ASSERT_TRUE(*now == bytes_a || *now == bytes_b) << "after kill " << kill;
     (*now == bytes_a ? found_a : found_b) += 1;
+    // The killed save leaves at most its own temporary file.
+    const std::string own_prefix = std::string(kSettingsFileName) + ".tmp-" + std::to_string(child) + "-";
+    const auto names = names_in();
+    ASSERT_LE(std::count_if(names.begin(), names.end(),
+                            [&](const std::string& name) { return name.rfind(own_prefix, 0) == 0; }),
+              1)
+        << "after kill " << kill;
   }
   RecordProperty("old_or_new_a", found_a);
   RecordProperty("old_or_new_b", found_b);
+
+  // The next save clears what the killed ones left.
+  settings = record_b;
+  save_settings();
+  EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
+  EXPECT_EQ(file_bytes(kSettingsFileName), bytes_b);
 }
 
 }  // namespace
