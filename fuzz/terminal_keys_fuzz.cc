@@ -11,6 +11,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,9 +27,14 @@ using Keys = std::vector<PcKey>;
 constexpr PcKey scan(std::uint8_t code, bool shift = false) { return PcKey{true, code, shift}; }
 constexpr PcKey kUnmapped = scan(ddsvfo::scan_code::kUnmapped);
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+// Names the property that failed, then aborts (a finding).
+#define check(...)                                                            \
+  do {                                                                              \
+    if (!(__VA_ARGS__)) {                                                           \
+      std::fprintf(stderr, "%s:%d: %s does not hold\n", __FILE__, __LINE__, #__VA_ARGS__); \
+      std::abort();                                                                 \
+    }                                                                               \
+  } while (0)
 
 Keys feed(KeyDecoder& decoder, const std::string& bytes) {
   Keys keys;
