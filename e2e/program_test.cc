@@ -222,6 +222,19 @@ TEST_F(Program, MouseReportsAndTerminalRepliesAreNoKeys) {
   EXPECT_EQ(file_bytes(dir_.file("SETTINGS.VFO")), bytes_of(expected));
 }
 
+// The pause after a first start waits for a key: a reply or a mouse report
+// is none, and does not end it.
+TEST_F(Program, PauseWaitsThroughTerminalReplies) {
+  auto session = start();
+  ASSERT_TRUE(session->wait_for_text("Hit any key to continue..."));
+  session->settle();
+  session->send("\x1b[M P!\x1b[?64;1;2c\x1b]0;title\a\x1b[I");
+  session->settle();
+  EXPECT_TRUE(session->wait_for_text("Hit any key to continue...", 0));
+  session->send("x");
+  EXPECT_TRUE(session->wait_for_text(kTitle));
+}
+
 // Shift changes only Left and Right; with any other key it acts as the key
 // alone. tmux sends xterm's shifted sequences also under TERM=screen, whose
 // terminfo entry does not list them.
