@@ -4,6 +4,7 @@
 #   make bench    build and run the benchmarks
 #   make asan     the tests again under AddressSanitizer and UBSan
 #   make fuzz     the libFuzzer targets, FUZZ_SECONDS each (default 60)
+#   make test-aarch64  the aarch64 cross build, its tests under qemu-user
 #   make install  the program, its manual page and README under PREFIX
 #   make deb      a Debian package in build/package/ (CPack)
 
@@ -13,7 +14,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test bench asan fuzz install deb deps deps-run build build-run clean
+.PHONY: run test test-aarch64 bench asan fuzz install deb deps deps-run deps-aarch64 build \
+	build-run clean
 
 # What the program needs to build, and everything the tests need besides.
 deps-run:
@@ -21,6 +23,9 @@ deps-run:
 
 deps:
 	@scripts/install-deps test
+
+deps-aarch64:
+	@scripts/install-deps aarch64
 
 # The program alone: no test library needed (DDSVFO_TESTS=AUTO).
 build-run: deps-run
@@ -36,6 +41,16 @@ run: build-run
 
 test: build
 	cd build && ctest -j $(JOBS) --output-on-failure
+
+# The unit and end-to-end tests of the aarch64 build, each program run through
+# qemu-user, and this machine's program beside it: the same keys must leave the
+# same settings file and port trace on both.
+test-aarch64: deps-aarch64
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target ddsvfo
+	@cmake --preset aarch64 >/dev/null
+	@cmake --build --preset aarch64 -j $(JOBS)
+	cd build-aarch64 && ctest -j $(JOBS) --output-on-failure
 
 bench: build
 	@scripts/run-benchmarks
@@ -59,4 +74,4 @@ deb: build
 	cd build && cpack -G DEB
 
 clean:
-	rm -rf build build-asan build-fuzz build-run
+	rm -rf build build-asan build-fuzz build-run build-aarch64

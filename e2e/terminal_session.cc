@@ -20,6 +20,12 @@
 #error "DDSVFO_BINARY must name the program under test"
 #endif
 
+// A program built for another machine runs through an emulator; the build
+// names its command words (DDSVFO_EMULATOR "qemu-aarch64", ...) when it has one.
+#ifndef DDSVFO_EMULATOR
+#define DDSVFO_EMULATOR
+#endif
+
 namespace ddsvfo::e2e {
 
 namespace {
@@ -74,8 +80,12 @@ TerminalSession::TerminalSession(const Options& options) {
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
 
-  std::vector<std::string> argv_strings = {options.program.empty() ? DDSVFO_BINARY
-                                                                   : options.program};
+  std::vector<std::string> argv_strings;
+  if (options.program.empty()) {
+    argv_strings = {DDSVFO_EMULATOR DDSVFO_BINARY};
+  } else {
+    argv_strings = {options.program};
+  }
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
 
   // The modes are taken before the program starts: once it runs, it may
@@ -100,7 +110,7 @@ TerminalSession::TerminalSession(const Options& options) {
     std::vector<char*> argv;
     for (auto& a : argv_strings) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(terminal);

@@ -46,7 +46,7 @@ inline constexpr const char kCtrlC[] = "\x03";
 class TerminalSession {
  public:
   struct Options {
-    std::string program;                // empty: the ddsvfo binary
+    std::string program;  // empty: ddsvfo, through the emulator of a cross build
     std::vector<std::string> args;      // after the program name
     std::string directory;              // the program's working directory
     std::string term = "xterm-256color";
