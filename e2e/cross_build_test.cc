@@ -87,13 +87,16 @@ Outcome type_keys(const std::string& program, const std::filesystem::path& dir) 
     return outcome;
   }
   session.settle();
+  // Keys typed ahead wait their turn in the program, so a short pause per step
+  // is enough; only a prompt must be open before its value goes in.
   for (const Step& step : steps()) {
     session.send(step.keys);
     if (!step.prompt.empty()) {
       EXPECT_TRUE(session.wait_for_text(step.prompt)) << session.screen_text();
     }
-    session.settle();
+    session.settle(50);
   }
+  session.settle();
   outcome.screen = session.screen_text();
   session.send(keys::kEsc);
   outcome.status = session.wait_exit(10000);
