@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace ddsvfo {
@@ -16,6 +17,35 @@ bool take_value(std::string_view arg, std::string_view name, std::string_view* v
   return true;
 }
 
+bool takes_option(const PortMethod& method, std::string_view name) {
+  return std::any_of(method.options.begin(), method.options.end(),
+                     [name](const PortBackendOption& option) { return name == option.name; });
+}
+
+// "a", "a or b", "a, b or c".
+std::string one_of(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// Takes --NAME=VALUE when some method has an option NAME; false otherwise.
+bool take_method_option(std::string_view arg, PortBackendValues* values) {
+  for (const PortMethod& method : port_methods()) {
+    for (const PortBackendOption& option : method.options) {
+      std::string_view value;
+      if (take_value(arg, std::string("--") + option.name, &value) && !value.empty()) {
+        (*values)[option.name] = value;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool parse_options(int argc, const char* const* argv, Options* options, std::string* error) {
@@ -27,53 +57,70 @@ bool parse_options(int argc, const char* const* argv, Options* options, std::str
     } else if (arg == "--version") {
       options->version = true;
     } else if (take_value(arg, "--port", &value)) {
-      if (value == "ppdev") {
-        options->port.method = PortMethod::kPpdev;
-      } else if (value == "direct") {
-        options->port.method = PortMethod::kDirect;
-      } else if (value == "sim") {
-        options->port.method = PortMethod::kSim;
-      } else {
-        *error = "unknown port method '" + std::string(value) + "' (use ppdev, direct or sim)";
+      options->port.method = find_port_method(value);
+      if (!options->port.method) {
+        std::vector<std::string> names;
+        for (const PortMethod& method : port_methods()) names.push_back(method.name);
+        *error = "unknown port method '" + std::string(value) + "' (use " + one_of(names) + ")";
         return false;
       }
-    } else if (take_value(arg, "--device", &value) && !value.empty()) {
-      options->port.device = value;
-    } else if (take_value(arg, "--status-file", &value) && !value.empty()) {
-      options->port.status_file = value;
     } else if (take_value(arg, "--trace", &value) && !value.empty()) {
       options->port.trace_file = value;
-    } else {
+    } else if (!take_method_option(arg, &options->port.values)) {
       *error = "unknown argument '" + std::string(arg) + "' (try --help)";
       return false;
     }
   }
-  if (!options->port.status_file.empty() && options->port.method != PortMethod::kSim) {
-    *error = "--status-file goes with --port=sim";
-    return false;
-  }
-  if (!options->port.device.empty() && options->port.method != PortMethod::kPpdev) {
-    *error = "--device goes with --port=ppdev";
+  for (const auto& [name, value] : options->port.values) {
+    if (takes_option(*options->port.method, name)) continue;
+    std::vector<std::string> owners;
+    for (const PortMethod& method : port_methods()) {
+      if (takes_option(method, name)) owners.push_back(std::string("--port=") + method.name);
+    }
+    *error = "--" + name + " goes with " + one_of(owners);
     return false;
   }
   return true;
 }
 
 std::string usage_text() {
-  return "Usage: ddsvfo [OPTION]...\n"
-         "A VFO for an AD9832/AD9835 DDS on the PC printer port. Settings are kept\n"
-         "in SETTINGS.VFO in the current directory; F10 in the program shows help.\n"
-         "\n"
-         "  --port=METHOD       how to reach the printer port: ppdev (default, the\n"
-         "                      kernel's /dev/parportN), direct (I/O ports, needs\n"
-         "                      root), or sim (no hardware)\n"
-         "  --device=DEVICE     use this /dev/parportN whatever the port number\n"
-         "  --status-file=FILE  with sim: the status byte (e.g. 0x30) is read from FILE\n"
-         "                      (bit 5 is pin 12, bit 4 is pin 13)\n"
-         "  --trace=FILE        append every byte written to the data register to FILE\n"
-         "  --help              show this text and exit\n"
-         "  --version           show the version and exit\n"
-         "\nSee ddsvfo(1) for the keys, the wiring and the settings file.\n";
+  struct Line {
+    std::string left, right;
+  };
+  std::vector<Line> lines;
+  lines.push_back({"--port=METHOD", "how to reach the printer port, one of:"});
+  for (const PortMethod& method : port_methods()) {
+    std::string help = method.help;
+    if (&method == &port_methods().front()) help += " (default)";
+    lines.push_back({std::string("  ") + method.name, help});
+  }
+  for (const PortMethod& method : port_methods()) {
+    for (const PortBackendOption& option : method.options) {
+      lines.push_back({std::string("--") + option.name + "=" + option.value,
+                       std::string("with ") + method.name + ": " + option.help});
+    }
+  }
+  lines.push_back({"--trace=FILE", "append every byte written to the data register to FILE"});
+  lines.push_back({"--help", "show this text and exit"});
+  lines.push_back({"--version", "show the version and exit"});
+
+  std::size_t width = 0;
+  for (const Line& line : lines) width = std::max(width, line.left.size());
+  std::string text =
+      "Usage: ddsvfo [OPTION]...\n"
+      "A VFO for an AD9832/AD9835 DDS on the PC printer port. Settings are kept\n"
+      "in SETTINGS.VFO in the current directory; F10 in the program shows help.\n"
+      "\n";
+  for (const Line& line : lines) {
+    // A help text's further lines begin under its first.
+    std::string right = line.right;
+    for (std::size_t at = right.find('\n'); at != std::string::npos; at = right.find('\n', at)) {
+      right.insert(++at, width + 4, ' ');
+    }
+    text += "  " + line.left + std::string(width + 2 - line.left.size(), ' ') + right + "\n";
+  }
+  text += "\nSee ddsvfo(1) for the keys, the wiring and the settings file.\n";
+  return text;
 }
 
 }  // namespace ddsvfo

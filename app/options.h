@@ -1,5 +1,7 @@
 // The command line. With no arguments the program runs as it always has;
-// the options only choose how the printer port is reached.
+// the options only choose how the printer port is reached. The port methods
+// and their own options come from the table of port/port_backends.h, and so
+// does their part of --help.
 #ifndef DDSVFO_APP_OPTIONS_H_
 #define DDSVFO_APP_OPTIONS_H_
 
@@ -16,7 +18,8 @@ struct Options {
 };
 
 // Parses argv[1..]. Returns false with a one-line message in `error` (naming
-// the offending argument) for anything it does not know.
+// the offending argument) for anything it does not know, and for an option
+// of another method than the chosen one.
 [[nodiscard]] bool parse_options(int argc, const char* const* argv, Options* options,
                                  std::string* error);
 

@@ -18,8 +18,8 @@ TEST(Options, NoArgumentsMeansPpdevAndNothingElse) {
   ASSERT_TRUE(parse({}, &options, &error));
   EXPECT_FALSE(options.help);
   EXPECT_FALSE(options.version);
-  EXPECT_EQ(options.port.method, PortMethod::kPpdev);
-  EXPECT_TRUE(options.port.device.empty());
+  EXPECT_STREQ(options.port.method->name, "ppdev");
+  EXPECT_TRUE(options.port.values.empty());
   EXPECT_TRUE(options.port.trace_file.empty());
 }
 
@@ -27,18 +27,18 @@ TEST(Options, PortOptionsAreTaken) {
   Options options;
   std::string error;
   ASSERT_TRUE(parse({"--port=sim", "--status-file=pins.txt", "--trace=t.txt"}, &options, &error));
-  EXPECT_EQ(options.port.method, PortMethod::kSim);
-  EXPECT_EQ(options.port.status_file, "pins.txt");
+  EXPECT_STREQ(options.port.method->name, "sim");
+  EXPECT_EQ(options.port.values, (PortBackendValues{{"status-file", "pins.txt"}}));
   EXPECT_EQ(options.port.trace_file, "t.txt");
 
   Options direct;
   ASSERT_TRUE(parse({"--port=direct"}, &direct, &error));
-  EXPECT_EQ(direct.port.method, PortMethod::kDirect);
+  EXPECT_STREQ(direct.port.method->name, "direct");
 
   Options device;
   ASSERT_TRUE(parse({"--port=ppdev", "--device=/dev/parport1"}, &device, &error));
-  EXPECT_EQ(device.port.method, PortMethod::kPpdev);
-  EXPECT_EQ(device.port.device, "/dev/parport1");
+  EXPECT_STREQ(device.port.method->name, "ppdev");
+  EXPECT_EQ(device.port.values, (PortBackendValues{{"device", "/dev/parport1"}}));
 }
 
 TEST(Options, BadArgumentsAreNamed) {
@@ -71,6 +71,45 @@ TEST(Options, HelpAndVersion) {
   EXPECT_TRUE(options.help);
   EXPECT_TRUE(options.version);
   EXPECT_NE(usage_text().find("--port=METHOD"), std::string::npos);
+}
+
+// The help names each port method and each of its options with the method
+// it goes with, so a new row of the table needs no change here.
+TEST(Options, HelpListsEveryPortMethodAndItsOptions) {
+  const std::string help = usage_text();
+  EXPECT_NE(help.find("\n    ppdev             the kernel's /dev/parportN (default)\n"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("\n  --status-file=FILE  with sim: the status byte (e.g. 0x30) is read "
+                      "from FILE\n                      (bit 5 is pin 12, bit 4 is pin 13)\n"),
+            std::string::npos)
+      << help;
+  for (const PortMethod& method : port_methods()) {
+    SCOPED_TRACE(method.name);
+    EXPECT_NE(help.find(std::string("\n    ") + method.name + " "), std::string::npos);
+    for (const PortBackendOption& option : method.options) {
+      const std::string line = std::string("\n  --") + option.name + "=" + option.value + " ";
+      const std::size_t at = help.find(line);
+      ASSERT_NE(at, std::string::npos) << line;
+      const std::string option_help = option.help;
+      const std::string first_line = option_help.substr(0, option_help.find('\n'));
+      EXPECT_NE(help.find(std::string("with ") + method.name + ": " + first_line, at),
+                std::string::npos);
+
+      Options options;
+      std::string error;
+      const std::string arg = std::string("--") + option.name + "=x";
+      const std::string port = std::string("--port=") + method.name;
+      EXPECT_TRUE(parse({port.c_str(), arg.c_str()}, &options, &error)) << error;
+      EXPECT_EQ(port_backend_value(options.port.values, option.name), "x");
+    }
+  }
+  std::size_t begin = 0;
+  while (begin < help.size()) {
+    const std::size_t end = help.find('\n', begin);
+    EXPECT_LE(end - begin, 79u) << help.substr(begin, end - begin);
+    begin = end + 1;
+  }
 }
 
 }  // namespace

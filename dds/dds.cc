@@ -1,7 +1,5 @@
 #include "dds/dds.h"
 
-#include <cstdio>
-
 #include "core/settings.h"
 #include "core/tuning.h"
 #include "dds/line_driver.h"
@@ -12,19 +10,7 @@ namespace ddsvfo {
 bool freq1_active = false;
 
 namespace {
-
 std::string g_port_problem;
-
-// A port number outside 1..3 has no address, so no backend can name it;
-// the line says which number it was.
-std::string no_such_port(int number) {
-  char line[96];
-  std::snprintf(line, sizeof line,
-                "Printer port %d not available: only ports 1, 2 and 3 exist (press P to choose one)",
-                number);
-  return line;
-}
-
 }  // namespace
 
 void dds_send_word(std::uint16_t word) {
@@ -75,12 +61,7 @@ void dds_load_phase(std::uint16_t index, std::uint16_t value) {
 
 void dds_initialise() {
   update_derived_values();
-  port_base = printer_port_address(settings.port_number);
-
-  std::string answer;
-  if (PortBackend* backend = port_io_backend()) answer = backend->select_port(port_base);
-  if (port_base == 0 && !answer.empty()) answer = no_such_port(settings.port_number);
-  g_port_problem = answer;
+  g_port_problem = io_select_port(settings.port_number);
 
   port_clear_bits(0xFF);
   // FSYNC and SCLK rise together, so that SCLK is already high when the

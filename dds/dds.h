@@ -40,9 +40,12 @@ void dds_load_frequency(std::int32_t tuning_word);
 // PHASE`index` (0..3) := `value`, in two words that both address 8 + index.
 void dds_load_phase(std::uint16_t index, std::uint16_t value);
 
-// Re-evaluates the derived values and the port from the settings, selects
-// the port, then resets and configures the chip: latch 0, latch FSYNC|SCLK,
-// 0xF800, 0xB000, 0xC000, and phases 0, 1024, 2048, 3072. Loads no frequency.
+// Re-evaluates the derived values from the settings, selects printer port
+// settings.port_number, then resets and configures the chip: latch 0, latch
+// FSYNC|SCLK, 0xF800, 0xB000, 0xC000, and phases 0, 1024, 2048, 3072. Loads
+// no frequency.
+// REQUIRES: 1 <= settings.port_number <= 3 (the settings file's load repairs
+// any other number).
 void dds_initialise();
 
 // Stores `value` in `field`, a setting the chip's set-up depends on (the DDS

@@ -30,8 +30,7 @@ class DdsTest : public ::testing::Test {
     settings = default_settings();
     settings.slowdown = 0;
     port_io_attach(&port);
-    port_base = 0x378;  // as dds_initialise sets it for the default port 2
-    (void)port.select_port(port_base);
+    ASSERT_EQ(io_select_port(2), "");  // as dds_initialise does for the default port
     output_latch = 0;
     freq1_active = false;
   }
@@ -137,29 +136,10 @@ TEST_F(DdsTest, InitialiseSelectsTheTablePortBeforeWritingAndKeepsItsAnswer) {
     port.problem = c.number == 3 ? "port 3 is away" : "";
     settings.port_number = static_cast<std::uint8_t>(c.number);
     dds_initialise();
-    EXPECT_EQ(port_base, c.base);
     EXPECT_EQ(port.selected, std::vector<std::uint16_t>{c.base});
     EXPECT_EQ(port.data.size(), 552u);  // all of them reached the selected port
     EXPECT_EQ(dds_port_problem(), port.problem);
   }
-}
-
-TEST_F(DdsTest, PortNumberOutsideTheTableHasNoAddress) {
-  for (int number : {0, 4, 200}) {
-    SCOPED_TRACE(number);
-    port.selected.clear();
-    settings.port_number = static_cast<std::uint8_t>(number);
-    port.problem = "unreachable";
-    dds_initialise();
-    EXPECT_EQ(port_base, 0);
-    EXPECT_EQ(port.selected, std::vector<std::uint16_t>{0});
-    EXPECT_EQ(dds_port_problem(), "Printer port " + std::to_string(number) +
-                                      " not available: only ports 1, 2 and 3 exist (press P "
-                                      "to choose one)");
-  }
-  port.problem = "";  // a backend that takes any address (a test recorder)
-  dds_initialise();
-  EXPECT_EQ(dds_port_problem(), "");
 }
 
 TEST_F(DdsTest, InitialiseRecomputesTheDerivedValuesFromTheClock) {

@@ -5,9 +5,8 @@
 
 namespace ddsvfo {
 
-std::uint16_t port_base = 0;
 std::uint8_t output_latch = 0;
-std::uint64_t slowdown_increments = 0;
+std::uint64_t* slowdown_count = nullptr;
 
 void slowdown_delay(std::uint16_t count) {
   std::uint16_t counter = 0;
@@ -17,27 +16,32 @@ void slowdown_delay(std::uint16_t count) {
     // it can neither drop the loop nor replace it by `counter = count`.
     asm volatile("" : "+r"(counter));
   }
-  slowdown_increments += counter;
+  if (slowdown_count) *slowdown_count += counter;
 }
 
-void port_write() {
-  io_out_byte(port_base, static_cast<std::uint8_t>(output_latch ^ settings.inversion_mask));
+namespace {
+
+// The one write and its delay behind the three entries below. Kept inline
+// so that the bit operations hold the new latch in a register instead of
+// reading back what they just stored.
+[[gnu::always_inline]] inline void write_latch(std::uint8_t latch) {
+  output_latch = latch;
+  io_write_data(static_cast<std::uint8_t>(latch ^ settings.inversion_mask));
   slowdown_delay(settings.slowdown);
 }
 
+}  // namespace
+
+void port_write() { write_latch(output_latch); }
+
 void port_set_bits(std::uint8_t bits) {
-  output_latch = static_cast<std::uint8_t>(output_latch | bits);
-  port_write();
+  write_latch(static_cast<std::uint8_t>(output_latch | bits));
 }
 
 void port_clear_bits(std::uint8_t bits) {
-  output_latch = static_cast<std::uint8_t>(output_latch & ~bits);
-  port_write();
+  write_latch(static_cast<std::uint8_t>(output_latch & ~bits));
 }
 
-int read_select_pins() {
-  const std::uint8_t status = io_in_byte(static_cast<std::uint16_t>(port_base + 1));
-  return (status >> 4) & 3;
-}
+int read_select_pins() { return (io_read_status() >> 4) & 3; }
 
 }  // namespace ddsvfo

@@ -17,22 +17,18 @@
 
 #include <cstdint>
 
-#include "port/printer_ports.h"
-
 namespace ddsvfo {
 
 inline constexpr std::uint8_t kSdata = 0x01;
 inline constexpr std::uint8_t kSclk = 0x02;
 inline constexpr std::uint8_t kFsync = 0x04;
 
-// The chosen port's data register, set by dds_initialise; 0 when
-// settings.port_number is not 1..3 (no port).
-extern std::uint16_t port_base;
 // The levels wanted on the eight data lines, before inversion.
 extern std::uint8_t output_latch;
 
-// Writes output_latch XOR settings.inversion_mask to port_base, then runs the
-// slow-down delay. Mask and slowdown are read at every write.
+// Writes output_latch XOR settings.inversion_mask to the data register of the
+// port that dds_initialise selected, then runs the slow-down delay. Mask and
+// slowdown are read at every write.
 void port_write();
 // output_latch |= bits, then port_write (always, also when nothing changes).
 void port_set_bits(std::uint8_t bits);
@@ -44,10 +40,10 @@ void port_clear_bits(std::uint8_t bits);
 // grows linearly with `count`; 0 makes one comparison and no increment.
 void slowdown_delay(std::uint16_t count);
 
-// Every increment the slow-down delays of this run have made, taken from the
-// loop's own counter when it stops: lets tests see that each write was
-// followed by exactly one full delay.
-extern std::uint64_t slowdown_increments;
+// Where every slow-down delay adds the increments it made, taken from the
+// loop's own counter when it stops; null, as in the program, counts nothing.
+// Lets a test see that each write was followed by exactly one full delay.
+extern std::uint64_t* slowdown_count;
 
 // One read of the status register: (status >> 4) & 3, i.e. bit 1 = pin 12,
 // bit 0 = pin 13. No delay; the mask does not apply.

@@ -16,8 +16,7 @@ void attach_sim(SimPort* port, std::uint16_t slowdown) {
   settings = default_settings();
   settings.slowdown = slowdown;
   port_io_attach(port);
-  port_base = 0x378;
-  (void)port->select_port(port_base);
+  (void)io_select_port(2);
 }
 
 void BM_PortWrite(benchmark::State& state) {

@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "port/port_io.h"
+#include "port/printer_ports.h"
 #include "port/recording_port.h"
 
 namespace ddsvfo {
@@ -17,17 +18,19 @@ class LineDriverTest : public ::testing::Test {
     saved_ = settings;
     settings = default_settings();
     settings.slowdown = 0;
-    (void)port.select_port(0x378);
     port_io_attach(&port);
-    port_base = 0x378;
+    ASSERT_EQ(io_select_port(2), "");
     output_latch = 0;
+    slowdown_count = &increments;
   }
   void TearDown() override {
+    slowdown_count = nullptr;
     port_io_attach(nullptr);
     settings = saved_;
   }
 
   RecordingPort port;
+  std::uint64_t increments = 0;  // of every slow-down delay since SetUp
   VfoSettings saved_;
 };
 
@@ -53,21 +56,19 @@ TEST_F(LineDriverTest, ClearingAClearBitStillWritesAndWaits) {
   settings.inversion_mask = 0x00;
   settings.slowdown = 7;
   output_latch = 0x06;
-  const std::uint64_t before = slowdown_increments;
   port_clear_bits(kSdata);
   port_clear_bits(kSdata);
   EXPECT_EQ(port.data, (std::vector<std::uint8_t>{0x06, 0x06}));
-  EXPECT_EQ(slowdown_increments - before, 14u);
+  EXPECT_EQ(increments, 14u);
 }
 
 TEST_F(LineDriverTest, SettingASetBitStillWritesAndWaits) {
   settings.inversion_mask = 0xFF;
   settings.slowdown = 3;
   output_latch = 0x04;
-  const std::uint64_t before = slowdown_increments;
   port_set_bits(kFsync);
   EXPECT_EQ(port.data, std::vector<std::uint8_t>{0xFB});
-  EXPECT_EQ(slowdown_increments - before, 3u);
+  EXPECT_EQ(increments, 3u);
 }
 
 TEST_F(LineDriverTest, ClearAllThenFsyncWritesMaskThenFsyncThroughMask) {
@@ -82,13 +83,12 @@ TEST_F(LineDriverTest, ClearAllThenFsyncWritesMaskThenFsyncThroughMask) {
 TEST_F(LineDriverTest, MaskAndSlowdownCountFromTheNextWrite) {
   settings.inversion_mask = 0xFF;
   settings.slowdown = 5;
-  const std::uint64_t before = slowdown_increments;
   port_set_bits(kSclk);
   settings.inversion_mask = 0x00;
   settings.slowdown = 11;
   port_set_bits(kSclk);
   EXPECT_EQ(port.data, (std::vector<std::uint8_t>{0xFD, 0x02}));
-  EXPECT_EQ(slowdown_increments - before, 16u);
+  EXPECT_EQ(increments, 16u);
 }
 
 TEST(SlowdownDelay, MakesExactlyCountIncrementsAndEnds) {
@@ -96,12 +96,15 @@ TEST(SlowdownDelay, MakesExactlyCountIncrementsAndEnds) {
     std::uint16_t count;
     std::uint64_t increments;
   } const kCases[] = {{0, 0}, {1, 1}, {1000, 1000}, {65534, 65534}, {65535, 65535}};
+  std::uint64_t increments = 0;
+  slowdown_count = &increments;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.count);
-    const std::uint64_t before = slowdown_increments;
+    increments = 0;
     slowdown_delay(c.count);
-    EXPECT_EQ(slowdown_increments - before, c.increments);
+    EXPECT_EQ(increments, c.increments);
   }
+  slowdown_count = nullptr;
 }
 
 TEST_F(LineDriverTest, SelectPinsAreStatusBits5And4WithoutMaskOrDelay) {
@@ -117,10 +120,9 @@ TEST_F(LineDriverTest, SelectPinsAreStatusBits5And4WithoutMaskOrDelay) {
       output_latch = 0x06;
       port.status = c.status;
       const int reads = port.status_reads;
-      const std::uint64_t before = slowdown_increments;
       EXPECT_EQ(read_select_pins(), c.vfo);
       EXPECT_EQ(port.status_reads, reads + 1);
-      EXPECT_EQ(slowdown_increments, before);
+      EXPECT_EQ(increments, 0u);
       EXPECT_EQ(output_latch, 0x06);
       EXPECT_TRUE(port.data.empty());
     }
@@ -132,14 +134,15 @@ TEST_F(LineDriverTest, NothingConnectedReadsVfoD) {
   EXPECT_EQ(read_select_pins(), 3);
 }
 
-TEST(PrinterPortAddress, FixedTableAndNoAddressOutsideIt) {
+TEST(PrinterPort, FixedTable) {
   struct Case {
     int number;
     std::uint16_t base;
-  } const kCases[] = {{1, 0x278}, {2, 0x378}, {3, 0x3BC}, {0, 0}, {4, 0}, {255, 0}, {-1, 0}};
+  } const kCases[] = {{1, 0x278}, {2, 0x378}, {3, 0x3BC}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.number);
-    EXPECT_EQ(printer_port_address(c.number), c.base);
+    EXPECT_EQ(printer_port(c.number).number, c.number);
+    EXPECT_EQ(printer_port(c.number).address, c.base);
   }
 }
 

@@ -28,15 +28,12 @@ TEST(SimPort, ExternalSelectorFollowsTheFile) {
   const std::string file = scratch.file("status");
   SimPort port(file);
   port_io_attach(&port);
-  const std::uint16_t saved_base = port_base;
-  port_base = 0x3BC;
-  ASSERT_EQ(port.select_port(port_base), "");
+  ASSERT_EQ(io_select_port(3), "");
   write_text_file(file, "0x20");
   EXPECT_EQ(read_select_pins(), 2);
   write_text_file(file, "0x10");
   EXPECT_EQ(read_select_pins(), 1);
   port_io_attach(nullptr);
-  port_base = saved_base;
 }
 
 class SimTraceRun : public ::testing::Test {
@@ -60,7 +57,7 @@ class SimTraceRun : public ::testing::Test {
 // one step up by 1 Hz, and exit; the chip decodes the trace.
 TEST_F(SimTraceRun, DecodesIntoStartUpAndTwoLoads) {
   PortOptions options;
-  options.method = PortMethod::kSim;
+  options.method = find_port_method("sim");
   options.trace_file = scratch_.file("t.txt");
   std::string error;
   auto port = make_port_backend(options, &error);

@@ -1,33 +1,72 @@
-// The ways of reaching a printer port on Linux, chosen on the command line:
-//   ppdev   the kernel's /dev/parportN whose base address matches (default)
+// The ways of reaching a printer port, one row each in one table from which
+// the command line (--port=NAME and each method's own options) and --help are
+// built. The first row is the default:
+//   ppdev   the kernel's /dev/parportN whose base address matches
 //   direct  x86 I/O ports through ioperm (root or CAP_SYS_RAWIO)
 //   sim     no hardware; status reads come from a file, or 0xFF
 // Any of them may be wrapped in a trace that appends one line per
 // data-register write: the byte sent, as two upper-case hex digits.
+//
+// A new method is its backend's file (the class, and the factory its header
+// declares, built by port/CMakeLists.txt) and one row of the table in
+// port_backends.cc; the command line and --help need no change.
 #ifndef DDSVFO_PORT_PORT_BACKENDS_H_
 #define DDSVFO_PORT_PORT_BACKENDS_H_
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "port/port_io.h"
 
 namespace ddsvfo {
 
-enum class PortMethod { kPpdev, kDirect, kSim };
+// The values of a method's own options as the command line gave them, by
+// option name: {"device", "/dev/parport1"}.
+using PortBackendValues = std::map<std::string, std::string, std::less<>>;
 
-struct PortOptions {
-  PortMethod method = PortMethod::kPpdev;
-  std::string device;       // --device: use this /dev/parportN whatever the port number
-  std::string status_file;  // --status-file: sim status byte, re-read at every read
-  std::string trace_file;   // --trace: append every data-register write here
+// The value of option `name` in `values`, "" when it was not given.
+std::string port_backend_value(const PortBackendValues& values, std::string_view name);
+
+// One option of a method, given as --NAME=VALUE with a non-empty value.
+struct PortBackendOption {
+  const char* name;   // "device"
+  const char* value;  // what --help calls the value: "DEVICE"
+  const char* help;   // for --help: a line, or lines split by '\n'
 };
 
-// Builds the backend for `options`. Returns null with a one-line reason in
-// `error` when the options cannot work (the trace file cannot be opened);
-// nothing has been written then. REQUIRES: `device` only with ppdev, as the
-// command line ensures.
-// A port that cannot be reached is no error here: select_port says so.
+// One row of the table.
+struct PortMethod {
+  const char* name;  // --port=NAME
+  const char* help;  // one line for --help
+  // Builds the backend from the values of the method's options. Returns null
+  // with a one-line reason in `error` when they cannot work; nothing has been
+  // written then. A port that cannot be reached is no error here:
+  // select_port says so.
+  std::unique_ptr<PortBackend> (*make)(const PortBackendValues& values, std::string* error);
+  std::vector<PortBackendOption> options;  // the method's own, none for most
+};
+
+// The table, the default first.
+const std::vector<PortMethod>& port_methods();
+
+// The row named `name`, or null.
+const PortMethod* find_port_method(std::string_view name);
+
+// How the command line chose to reach the port.
+struct PortOptions {
+  const PortMethod* method = &port_methods().front();  // --port
+  PortBackendValues values;  // options of `method` only, as the command line ensures
+  std::string trace_file;    // --trace: append every data-register write here
+};
+
+// Builds the backend for `options`, in a trace when one is asked for.
+// Returns null with a one-line reason in `error` when the options cannot
+// work (the trace file cannot be opened, or the method refuses its values);
+// nothing has been written then.
 std::unique_ptr<PortBackend> make_port_backend(const PortOptions& options, std::string* error);
 
 }  // namespace ddsvfo

@@ -12,7 +12,7 @@ namespace {
 
 TEST(MakePortBackend, UnopenableTraceFileIsAnErrorBeforeAnythingIsWritten) {
   PortOptions options;
-  options.method = PortMethod::kSim;
+  options.method = find_port_method("sim");
   const ScratchDirectory scratch;
   options.trace_file = scratch.file("no/such/dir/t.txt");
   std::string error;
@@ -22,15 +22,16 @@ TEST(MakePortBackend, UnopenableTraceFileIsAnErrorBeforeAnythingIsWritten) {
 
 TEST(MakePortBackend, SimReadsItsStatusFile) {
   PortOptions options;
-  options.method = PortMethod::kSim;
+  options.method = find_port_method("sim");
   const ScratchDirectory scratch;
-  options.status_file = scratch.file("status");
-  write_text_file(options.status_file, "0x20\n");
+  const std::string status_file = scratch.file("status");
+  options.values["status-file"] = status_file;
+  write_text_file(status_file, "0x20\n");
   std::string error;
   auto port = make_port_backend(options, &error);
   ASSERT_NE(port, nullptr) << error;
-  EXPECT_EQ(port->select_port(0x378), "");
-  EXPECT_EQ(port->in_byte(0x379), 0x20);
+  EXPECT_EQ(port->select_port(printer_port(2)), "");
+  EXPECT_EQ(port->read_status(), 0x20);
 }
 
 }  // namespace

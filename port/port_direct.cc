@@ -12,14 +12,17 @@ constexpr unsigned long kRegisters = 3;  // data, status, control
 
 }  // namespace
 
+std::unique_ptr<PortBackend> make_direct_port(const PortBackendValues&, std::string*) {
+  return std::make_unique<DirectPort>(system_calls());
+}
+
 DirectPort::~DirectPort() { release(); }
 
-std::string DirectPort::select_port(std::uint16_t base) {
-  if (granted_ && base == base_) return "";
+std::string DirectPort::select_port(const PrinterPort& port) {
+  if (granted_ && port.address == base_) return "";
   release();
-  base_ = base;
-  if (base == 0) return port_unavailable(base, "no address");
-  const int r = sys_.ioperm(base, kRegisters, true);
+  base_ = port.address;
+  const int r = sys_.ioperm(base_, kRegisters, true);
   if (r == 0) {
     granted_ = true;
     return "";
@@ -35,7 +38,7 @@ std::string DirectPort::select_port(std::uint16_t base) {
     default:
       break;
   }
-  return port_unavailable(base, reason);
+  return port_unavailable(port, reason);
 }
 
 void DirectPort::release() {
@@ -44,13 +47,13 @@ void DirectPort::release() {
   granted_ = false;
 }
 
-void DirectPort::out_byte(std::uint16_t address, std::uint8_t value) {
-  if (granted_ && address == base_) sys_.outb(value, address);
+void DirectPort::write_data(std::uint8_t value) {
+  if (granted_) sys_.outb(value, base_);
 }
 
-std::uint8_t DirectPort::in_byte(std::uint16_t address) {
-  if (!granted_ || address != static_cast<std::uint16_t>(base_ + 1)) return 0xFF;
-  return sys_.inb(address);
+std::uint8_t DirectPort::read_status() {
+  if (!granted_) return 0xFF;
+  return sys_.inb(static_cast<std::uint16_t>(base_ + 1));
 }
 
 }  // namespace ddsvfo

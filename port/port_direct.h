@@ -5,12 +5,18 @@
 #define DDSVFO_PORT_PORT_DIRECT_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "port/port_backends.h"
 #include "port/port_io.h"
 #include "port/sys_calls.h"
 
 namespace ddsvfo {
+
+// The backend of --port=direct over the real system calls; it takes no
+// options.
+std::unique_ptr<PortBackend> make_direct_port(const PortBackendValues& values, std::string* error);
 
 class DirectPort : public PortBackend {
  public:
@@ -19,13 +25,13 @@ class DirectPort : public PortBackend {
   DirectPort(const DirectPort&) = delete;
   DirectPort& operator=(const DirectPort&) = delete;
 
-  // Asks for the three registers at `base`, giving back those of the
-  // previous port. Base 0 (no address) is never asked for.
-  std::string select_port(std::uint16_t base) override;
-  // outb to the selected base; dropped without permission.
-  void out_byte(std::uint16_t address, std::uint8_t value) override;
-  // inb from base + 1; 0xFF without permission.
-  std::uint8_t in_byte(std::uint16_t address) override;
+  // Asks for the port's three registers, giving back those of the previous
+  // port.
+  std::string select_port(const PrinterPort& port) override;
+  // outb to the data register; dropped without permission.
+  void write_data(std::uint8_t value) override;
+  // inb from the status register; 0xFF without permission.
+  std::uint8_t read_status() override;
 
  private:
   void release();

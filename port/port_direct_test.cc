@@ -17,10 +17,9 @@ TEST(DirectPort, AsksForTheThreeRegistersThenWritesDataAndReadsStatus) {
   FakeSysCalls sys;
   sys.status = 0x10;
   DirectPort port(sys);
-  EXPECT_EQ(port.select_port(0x378), "");
-  port.out_byte(0x378, 0xF9);
-  port.out_byte(0x37A, 0x00);
-  EXPECT_EQ(port.in_byte(0x379), 0x10);
+  EXPECT_EQ(port.select_port(printer_port(2)), "");
+  port.write_data(0xF9);
+  EXPECT_EQ(port.read_status(), 0x10);
   EXPECT_EQ(sys.calls, (Calls{"ioperm 0x378 3 on", "outb F9 0x378", "inb 0x379"}));
 }
 
@@ -28,9 +27,9 @@ TEST(DirectPort, GivesBackThePreviousPortAndItsOwnAtTheEnd) {
   FakeSysCalls sys;
   {
     DirectPort port(sys);
-    ASSERT_EQ(port.select_port(0x378), "");
-    ASSERT_EQ(port.select_port(0x378), "");
-    ASSERT_EQ(port.select_port(0x278), "");
+    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_EQ(port.select_port(printer_port(1)), "");
   }
   EXPECT_EQ(sys.calls, (Calls{"ioperm 0x378 3 on", "ioperm 0x378 3 off", "ioperm 0x278 3 on",
                               "ioperm 0x278 3 off"}));
@@ -54,20 +53,11 @@ TEST(DirectPort, RefusedPermissionNamesTheFixAndDropsAccess) {
     sys.answers["ioperm"] = {-c.error};
     sys.status = 0x00;
     DirectPort port(sys);
-    EXPECT_EQ(port.select_port(0x378), c.message);
-    port.out_byte(0x378, 0xF9);
-    EXPECT_EQ(port.in_byte(0x379), 0xFF);
+    EXPECT_EQ(port.select_port(printer_port(2)), c.message);
+    port.write_data(0xF9);
+    EXPECT_EQ(port.read_status(), 0xFF);
     EXPECT_EQ(sys.calls, Calls{"ioperm 0x378 3 on"});
   }
-}
-
-TEST(DirectPort, PortWithoutAddressIsNeverAskedFor) {
-  FakeSysCalls sys;
-  DirectPort port(sys);
-  EXPECT_NE(port.select_port(0), "");
-  port.out_byte(0, 0xF9);
-  EXPECT_EQ(port.in_byte(1), 0xFF);
-  EXPECT_TRUE(sys.calls.empty());
 }
 
 }  // namespace

@@ -4,17 +4,17 @@
 #ifndef DDSVFO_PORT_PORT_MESSAGES_H_
 #define DDSVFO_PORT_PORT_MESSAGES_H_
 
-#include <cstdint>
 #include <string>
+
+#include "port/printer_ports.h"
 
 namespace ddsvfo {
 
-// "Printer port 2 (0x378)" for an address of the printer-port table,
-// "Printer port at 0xD010" for any other.
-std::string port_label(std::uint16_t base);
+// "Printer port 2 (0x378)": the port's number and address from its table row.
+std::string port_label(const PrinterPort& port);
 
 // "<port_label> not available: <reason>".
-std::string port_unavailable(std::uint16_t base, const std::string& reason);
+std::string port_unavailable(const PrinterPort& port, const std::string& reason);
 
 // strerror of a positive errno value, e.g. "Permission denied".
 std::string errno_text(int error);

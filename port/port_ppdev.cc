@@ -11,7 +11,6 @@
 #include <fstream>
 #include <utility>
 
-#include "base/hex.h"
 #include "port/port_messages.h"
 
 namespace ddsvfo {
@@ -71,27 +70,26 @@ std::string find_parport_device(const std::string& proc_root, std::uint16_t base
   return "/dev/parport" + std::to_string(best);
 }
 
+std::unique_ptr<PortBackend> make_ppdev_port(const PortBackendValues& values, std::string*) {
+  return std::make_unique<PpdevPort>(system_calls(), "/proc", port_backend_value(values, "device"));
+}
+
 PpdevPort::PpdevPort(SysCalls& sys, std::string proc_root, std::string device)
     : sys_(sys), proc_root_(std::move(proc_root)), device_override_(std::move(device)) {}
 
 PpdevPort::~PpdevPort() { release(); }
 
-std::string PpdevPort::select_port(std::uint16_t base) {
+std::string PpdevPort::select_port(const PrinterPort& port) {
   std::string device = device_override_;
-  if (device.empty() && base != 0) device = find_parport_device(proc_root_, base);
-  if (!device.empty() && device == device_ && fd_ >= 0) {
-    base_ = base;
-    return "";
-  }
+  if (device.empty()) device = find_parport_device(proc_root_, port.address);
+  if (!device.empty() && device == device_ && fd_ >= 0) return "";
   release();
-  base_ = base;
   if (device.empty()) {
-    if (base == 0) return port_unavailable(base, "no address");
-    return port_unavailable(base, "no /dev/parport device at 0x" + format_hex(base) +
+    return port_unavailable(port, std::string("no /dev/parport device at ") + port.hex +
                                       " (modprobe ppdev; check the port is enabled)");
   }
   const std::string reason = claim(device);
-  if (!reason.empty()) return port_unavailable(base, reason);
+  if (!reason.empty()) return port_unavailable(port, reason);
   return "";
 }
 
@@ -135,13 +133,12 @@ void PpdevPort::release() {
   device_.clear();
 }
 
-void PpdevPort::out_byte(std::uint16_t address, std::uint8_t value) {
-  if (fd_ < 0 || address != base_) return;
-  sys_.ioctl(fd_, PPWDATA, &value);
+void PpdevPort::write_data(std::uint8_t value) {
+  if (fd_ >= 0) sys_.ioctl(fd_, PPWDATA, &value);
 }
 
-std::uint8_t PpdevPort::in_byte(std::uint16_t address) {
-  if (fd_ < 0 || address != static_cast<std::uint16_t>(base_ + 1)) return 0xFF;
+std::uint8_t PpdevPort::read_status() {
+  if (fd_ < 0) return 0xFF;
   unsigned char status = 0xFF;
   if (sys_.ioctl(fd_, PPRSTATUS, &status) < 0) return 0xFF;
   return status;

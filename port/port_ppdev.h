@@ -9,8 +9,10 @@
 #define DDSVFO_PORT_PORT_PPDEV_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "port/port_backends.h"
 #include "port/port_io.h"
 #include "port/sys_calls.h"
 
@@ -19,6 +21,10 @@ namespace ddsvfo {
 // The /dev/parportN whose base address (first number of its base-addr file
 // under `proc_root`) is `base`; "" when there is none. The lowest N wins.
 std::string find_parport_device(const std::string& proc_root, std::uint16_t base);
+
+// The backend of --port=ppdev over the real system calls and /proc; its
+// option "device" names the PpdevPort's `device`.
+std::unique_ptr<PortBackend> make_ppdev_port(const PortBackendValues& values, std::string* error);
 
 class PpdevPort : public PortBackend {
  public:
@@ -32,11 +38,11 @@ class PpdevPort : public PortBackend {
   // Opens and claims the port's device (exclusively where the kernel
   // allows), data lines as outputs. Keeps an open device that is asked for
   // again; releases and closes the previous one otherwise.
-  std::string select_port(std::uint16_t base) override;
-  // PPWDATA at the selected base; dropped when no device is claimed.
-  void out_byte(std::uint16_t address, std::uint8_t value) override;
-  // PPRSTATUS at base + 1; 0xFF when no device is claimed or the read fails.
-  std::uint8_t in_byte(std::uint16_t address) override;
+  std::string select_port(const PrinterPort& port) override;
+  // PPWDATA; dropped when no device is claimed.
+  void write_data(std::uint8_t value) override;
+  // PPRSTATUS; 0xFF when no device is claimed or the read fails.
+  std::uint8_t read_status() override;
 
  private:
   void release();
@@ -48,7 +54,6 @@ class PpdevPort : public PortBackend {
   std::string device_override_;
   std::string device_;  // the claimed device, "" when none
   int fd_ = -1;
-  std::uint16_t base_ = 0;
 };
 
 }  // namespace ddsvfo

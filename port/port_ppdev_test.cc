@@ -51,12 +51,10 @@ TEST_F(PpdevTest, FindsTheDeviceWhoseBaseAddressMatches) {
 
 TEST_F(PpdevTest, ClaimsExclusivelyDrivesTheDataLinesThenWritesAndReads) {
   PpdevPort port(sys, proc, "");
-  EXPECT_EQ(port.select_port(0x378), "");
+  EXPECT_EQ(port.select_port(printer_port(2)), "");
   sys.status = 0x30;
-  port.out_byte(0x378, 0xF9);
-  port.out_byte(0x37A, 0x00);  // the control register is never written
-  EXPECT_EQ(port.in_byte(0x379), 0x30);
-  EXPECT_EQ(port.in_byte(0x378), 0xFF);  // only the status register is read
+  port.write_data(0xF9);
+  EXPECT_EQ(port.read_status(), 0x30);
   EXPECT_EQ(sys.calls, (Calls{"open /dev/parport0", "ioctl 3 PPEXCL", "ioctl 3 PPCLAIM",
                               "ioctl 3 PPDATADIR 0", "ioctl 3 PPWDATA F9", "ioctl 3 PPRSTATUS"}));
 }
@@ -64,8 +62,8 @@ TEST_F(PpdevTest, ClaimsExclusivelyDrivesTheDataLinesThenWritesAndReads) {
 TEST_F(PpdevTest, ExclusiveAccessRefusedReopensAndSharesThePort) {
   sys.answers["PPCLAIM"] = {-ENXIO};
   PpdevPort port(sys, proc, "");
-  EXPECT_EQ(port.select_port(0x378), "");
-  port.out_byte(0x378, 0x06);
+  EXPECT_EQ(port.select_port(printer_port(2)), "");
+  port.write_data(0x06);
   EXPECT_EQ(sys.calls, (Calls{"open /dev/parport0", "ioctl 3 PPEXCL", "ioctl 3 PPCLAIM", "close 3",
                               "open /dev/parport0", "ioctl 4 PPCLAIM", "ioctl 4 PPDATADIR 0",
                               "ioctl 4 PPWDATA 06"}));
@@ -75,24 +73,24 @@ TEST_F(PpdevTest, FailuresNameThePortTheReasonAndTheFix) {
   struct Case {
     const char* operation;
     std::vector<int> answers;
-    std::uint16_t base;
+    int number;
     const char* message;
   } const kCases[] = {
-      {"open", {-EACCES}, 0x378,
+      {"open", {-EACCES}, 2,
        "Printer port 2 (0x378) not available: /dev/parport0: Permission denied (add yourself to "
        "group lp)"},
-      {"open", {-ENOENT}, 0x378,
+      {"open", {-ENOENT}, 2,
        "Printer port 2 (0x378) not available: /dev/parport0: No such file or directory (modprobe "
        "ppdev)"},
-      {"PPCLAIM", {-ENXIO, -ENXIO}, 0x278,
+      {"PPCLAIM", {-ENXIO, -ENXIO}, 1,
        "Printer port 1 (0x278) not available: /dev/parport1: No such device or address (no port "
        "behind it: check the port is enabled)"},
-      {"PPCLAIM", {-EBUSY}, 0x378,
+      {"PPCLAIM", {-EBUSY}, 2,
        "Printer port 2 (0x378) not available: /dev/parport0: Device or resource busy (busy with "
        "the lp driver: rmmod lp)"},
-      {"PPDATADIR", {-EIO}, 0x378,
+      {"PPDATADIR", {-EIO}, 2,
        "Printer port 2 (0x378) not available: /dev/parport0: Input/output error"},
-      {"open", {}, 0x3BC,
+      {"open", {}, 3,
        "Printer port 3 (0x3BC) not available: no /dev/parport device at 0x3BC (modprobe ppdev; "
        "check the port is enabled)"},
   };
@@ -102,32 +100,32 @@ TEST_F(PpdevTest, FailuresNameThePortTheReasonAndTheFix) {
     fake.answers[c.operation] = {c.answers.begin(), c.answers.end()};
     fake.status = 0x00;
     PpdevPort port(fake, proc, "");
-    EXPECT_EQ(port.select_port(c.base), c.message);
+    EXPECT_EQ(port.select_port(printer_port(c.number)), c.message);
     EXPECT_TRUE(fake.open_fds.empty());
     const std::size_t calls = fake.calls.size();
-    port.out_byte(c.base, 0xF9);  // no port: writes dropped, reads high
-    EXPECT_EQ(port.in_byte(static_cast<std::uint16_t>(c.base + 1)), 0xFF);
+    port.write_data(0xF9);  // no port: writes dropped, reads high
+    EXPECT_EQ(port.read_status(), 0xFF);
     EXPECT_EQ(fake.calls.size(), calls);
   }
 }
 
 TEST_F(PpdevTest, ReleasesAndClosesBeforeClaimingAnotherPort) {
   PpdevPort port(sys, proc, "");
-  ASSERT_EQ(port.select_port(0x378), "");
-  ASSERT_EQ(port.select_port(0x378), "");  // re-initialised on the same port: kept
+  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  ASSERT_EQ(port.select_port(printer_port(2)), "");  // re-initialised on the same port: kept
   sys.calls.clear();
-  ASSERT_EQ(port.select_port(0x278), "");
+  ASSERT_EQ(port.select_port(printer_port(1)), "");
   EXPECT_EQ(sys.calls, (Calls{"ioctl 3 PPRELEASE", "close 3", "open /dev/parport1",
                               "ioctl 4 PPEXCL", "ioctl 4 PPCLAIM", "ioctl 4 PPDATADIR 0"}));
   sys.calls.clear();
-  EXPECT_NE(port.select_port(0x3BC), "");
+  EXPECT_NE(port.select_port(printer_port(3)), "");
   EXPECT_EQ(sys.calls, (Calls{"ioctl 4 PPRELEASE", "close 4"}));
 }
 
 TEST_F(PpdevTest, ReleasesAndClosesWhenItGoes) {
   {
     PpdevPort port(sys, proc, "");
-    ASSERT_EQ(port.select_port(0x378), "");
+    ASSERT_EQ(port.select_port(printer_port(2)), "");
     sys.calls.clear();
   }
   EXPECT_EQ(sys.calls, (Calls{"ioctl 3 PPRELEASE", "close 3"}));
@@ -136,18 +134,12 @@ TEST_F(PpdevTest, ReleasesAndClosesWhenItGoes) {
 
 TEST_F(PpdevTest, NamedDeviceServesEveryPortNumber) {
   PpdevPort port(sys, proc, "/dev/parport7");
-  EXPECT_EQ(port.select_port(0x3BC), "");  // no such base in the tree
-  port.out_byte(0x3BC, 0x5A);
-  EXPECT_EQ(port.select_port(0x278), "");  // same device, not claimed again
-  port.out_byte(0x278, 0xA5);
+  EXPECT_EQ(port.select_port(printer_port(3)), "");  // no such base in the tree
+  port.write_data(0x5A);
+  EXPECT_EQ(port.select_port(printer_port(1)), "");  // same device, not claimed again
+  port.write_data(0xA5);
   EXPECT_EQ(sys.calls, (Calls{"open /dev/parport7", "ioctl 3 PPEXCL", "ioctl 3 PPCLAIM",
                               "ioctl 3 PPDATADIR 0", "ioctl 3 PPWDATA 5A", "ioctl 3 PPWDATA A5"}));
-}
-
-TEST_F(PpdevTest, PortWithoutAddressOpensNothing) {
-  PpdevPort port(sys, proc, "");
-  EXPECT_NE(port.select_port(0), "");
-  EXPECT_TRUE(sys.calls.empty());
 }
 
 }  // namespace

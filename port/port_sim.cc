@@ -3,8 +3,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "port/port_messages.h"
-
 namespace ddsvfo {
 
 namespace {
@@ -42,15 +40,12 @@ std::uint8_t parse_status_text(const std::string& text) {
   return static_cast<std::uint8_t>(value);
 }
 
-std::string SimPort::select_port(std::uint16_t base) {
-  base_ = base;
-  if (base == 0) return port_unavailable(base, "no address");
-  return "";
+std::unique_ptr<PortBackend> make_sim_port(const PortBackendValues& values, std::string*) {
+  return std::make_unique<SimPort>(port_backend_value(values, "status-file"));
 }
 
-std::uint8_t SimPort::in_byte(std::uint16_t address) {
-  if (base_ == 0 || address != static_cast<std::uint16_t>(base_ + 1)) return 0xFF;
-  if (status_file_.empty()) return 0xFF;
+std::uint8_t SimPort::read_status() {
+  if (!selected_ || status_file_.empty()) return 0xFF;
   std::ifstream in(status_file_);
   if (!in) return 0xFF;
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

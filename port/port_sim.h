@@ -5,9 +5,11 @@
 #define DDSVFO_PORT_PORT_SIM_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "port/port_backends.h"
 #include "port/port_io.h"
 
 namespace ddsvfo {
@@ -17,21 +19,28 @@ namespace ddsvfo {
 // anything else or a value above 255.
 std::uint8_t parse_status_text(const std::string& text);
 
+// The backend of --port=sim; its option "status-file" names the SimPort's
+// `status_file`.
+std::unique_ptr<PortBackend> make_sim_port(const PortBackendValues& values, std::string* error);
+
 class SimPort : public PortBackend {
  public:
   // `status_file` "" means no file: every status read gives 0xFF.
   explicit SimPort(std::string status_file) : status_file_(std::move(status_file)) {}
 
-  // Any address of a port is reachable; base 0 (no address) is no port.
-  std::string select_port(std::uint16_t base) override;
-  void out_byte(std::uint16_t, std::uint8_t) override {}
-  // The status file parsed afresh at every read of base + 1; 0xFF when it is
-  // missing or unparsable, and for any other address.
-  std::uint8_t in_byte(std::uint16_t address) override;
+  // Every port is reachable.
+  std::string select_port(const PrinterPort&) override {
+    selected_ = true;
+    return "";
+  }
+  void write_data(std::uint8_t) override {}
+  // The status file parsed afresh at every read; 0xFF when it is missing or
+  // unparsable.
+  std::uint8_t read_status() override;
 
  private:
   std::string status_file_;
-  std::uint16_t base_ = 0;
+  bool selected_ = false;
 };
 
 }  // namespace ddsvfo

@@ -31,30 +31,28 @@ TEST(SimPort, ReadsTheStatusFileAfreshAtEveryRead) {
   const ScratchDirectory scratch;
   const std::string file = scratch.file("status");
   SimPort port(file);
-  ASSERT_EQ(port.select_port(0x378), "");
-  EXPECT_EQ(port.in_byte(0x379), 0xFF);  // no file yet
+  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  EXPECT_EQ(port.read_status(), 0xFF);  // no file yet
   write_text_file(file, "0x30\n");
-  EXPECT_EQ(port.in_byte(0x379), 0x30);
+  EXPECT_EQ(port.read_status(), 0x30);
   write_text_file(file, "16");
-  EXPECT_EQ(port.in_byte(0x379), 0x10);
-  EXPECT_EQ(port.in_byte(0x378), 0xFF);  // the data register reads nothing
+  EXPECT_EQ(port.read_status(), 0x10);
   write_text_file(file, "junk");
-  EXPECT_EQ(port.in_byte(0x379), 0xFF);
+  EXPECT_EQ(port.read_status(), 0xFF);
   std::remove(file.c_str());
-  EXPECT_EQ(port.in_byte(0x379), 0xFF);
+  EXPECT_EQ(port.read_status(), 0xFF);
 }
 
-TEST(SimPort, WithoutAFileOrAnAddressReadsHigh) {
+TEST(SimPort, WithoutAFileOrBeforeASelectionReadsHigh) {
   SimPort no_file("");
-  EXPECT_EQ(no_file.select_port(0x278), "");
-  EXPECT_EQ(no_file.in_byte(0x279), 0xFF);
+  EXPECT_EQ(no_file.select_port(printer_port(1)), "");
+  EXPECT_EQ(no_file.read_status(), 0xFF);
 
   const ScratchDirectory scratch;
   const std::string file = scratch.file("status");
   write_text_file(file, "0x00");
-  SimPort no_address(file);
-  EXPECT_NE(no_address.select_port(0), "");
-  EXPECT_EQ(no_address.in_byte(1), 0xFF);
+  SimPort unselected(file);
+  EXPECT_EQ(unselected.read_status(), 0xFF);
 }
 
 }  // namespace

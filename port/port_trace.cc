@@ -34,10 +34,10 @@ TracePort::~TracePort() {
   ::close(fd_);
 }
 
-void TracePort::out_byte(std::uint16_t address, std::uint8_t value) {
+void TracePort::write_data(std::uint8_t value) {
   pending_ += format_hex(value, 2);
   pending_ += '\n';
-  inner_->out_byte(address, value);
+  inner_->write_data(value);
   if (pending_.size() >= kMaxPending) write_pending();
 }
 

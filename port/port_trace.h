@@ -24,9 +24,9 @@ class TracePort : public PortBackend {
   TracePort(const TracePort&) = delete;
   TracePort& operator=(const TracePort&) = delete;
 
-  std::string select_port(std::uint16_t base) override { return inner_->select_port(base); }
-  void out_byte(std::uint16_t address, std::uint8_t value) override;
-  std::uint8_t in_byte(std::uint16_t address) override { return inner_->in_byte(address); }
+  std::string select_port(const PrinterPort& port) override { return inner_->select_port(port); }
+  void write_data(std::uint8_t value) override;
+  std::uint8_t read_status() override { return inner_->read_status(); }
   // Writes the pending lines to the file, then flushes the inner backend.
   void flush() override;
 

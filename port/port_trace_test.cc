@@ -28,11 +28,11 @@ TEST(TracePort, WritesOneUpperCaseHexLinePerWriteAtFlush) {
   RecordingPort* inner = nullptr;
   auto trace = open_trace(path, &inner);
   inner->status = 0x30;
-  EXPECT_EQ(trace->select_port(0x378), "");
-  trace->out_byte(0x378, 0xF9);
-  trace->out_byte(0x378, 0x0A);
-  trace->out_byte(0x378, 0x00);
-  EXPECT_EQ(trace->in_byte(0x379), 0x30);
+  EXPECT_EQ(trace->select_port(printer_port(2)), "");
+  trace->write_data(0xF9);
+  trace->write_data(0x0A);
+  trace->write_data(0x00);
+  EXPECT_EQ(trace->read_status(), 0x30);
   EXPECT_EQ(read_text_file(path), "");  // held in memory until the flush
   trace->flush();
   EXPECT_EQ(read_text_file(path), "F9\n0A\n00\n");
@@ -48,9 +48,9 @@ TEST(TracePort, AppendsToTheFileAndWritesWhatIsLeftWhenItGoes) {
   {
     RecordingPort* inner = nullptr;
     auto trace = open_trace(path, &inner);
-    trace->out_byte(0, 0xC3);
+    trace->write_data(0xC3);
     trace->flush();
-    trace->out_byte(0, 0x3C);
+    trace->write_data(0x3C);
   }
   EXPECT_EQ(read_text_file(path), "FF\nC3\n3C\n");
 }
@@ -60,7 +60,7 @@ TEST(TracePort, LongRunsWithoutFlushStillReachTheFile) {
   const std::string path = scratch.file("t.txt");
   RecordingPort* inner = nullptr;
   auto trace = open_trace(path, &inner);
-  for (int i = 0; i < 20000; ++i) trace->out_byte(0, 0xAB);
+  for (int i = 0; i < 20000; ++i) trace->write_data(0xAB);
   const std::string text = read_text_file(path);
   EXPECT_GT(text.size(), 0u);
   EXPECT_LT(text.size(), 20000u * 3);

@@ -1,6 +1,6 @@
 // The PC's three printer ports: the number the operator chooses (1..3), the
 // I/O address of its data register (the status register is the next one),
-// and how the screen names the address. Written once here; the DDS link,
+// and how the screen names the address. Written once here; the port seam,
 // the backends and the main screen all read this table.
 #ifndef DDSVFO_PORT_PRINTER_PORTS_H_
 #define DDSVFO_PORT_PRINTER_PORTS_H_
@@ -21,17 +21,10 @@ inline constexpr PrinterPort kPrinterPorts[3] = {
     {3, 0x3BC, "0x3BC"},
 };
 
-// The table row of printer port `number`, or null for a number outside 1..3.
-constexpr const PrinterPort* printer_port(int number) {
-  return number >= 1 && number <= 3 ? &kPrinterPorts[number - 1] : nullptr;
-}
-
-// The data-register address of printer port `number`, or 0 for a number
-// outside 1..3.
-constexpr std::uint16_t printer_port_address(int number) {
-  const PrinterPort* port = printer_port(number);
-  return port ? port->address : 0;
-}
+// The table row of printer port `number`.
+// REQUIRES: 1 <= number <= 3; the settings file's load repairs any other
+// number, and the P key steps 1, 2, 3, 1.
+constexpr const PrinterPort& printer_port(int number) { return kPrinterPorts[number - 1]; }
 
 }  // namespace ddsvfo
 

@@ -2,18 +2,12 @@
 
 namespace ddsvfo {
 
-std::string RecordingPort::select_port(std::uint16_t base) {
-  base_ = base;
-  selected.push_back(base);
+std::string RecordingPort::select_port(const PrinterPort& port) {
+  selected.push_back(port.address);
   return problem;
 }
 
-void RecordingPort::out_byte(std::uint16_t address, std::uint8_t value) {
-  if (address == base_) data.push_back(value);
-}
-
-std::uint8_t RecordingPort::in_byte(std::uint16_t address) {
-  if (address != base_ + 1) return 0xFF;
+std::uint8_t RecordingPort::read_status() {
   ++status_reads;
   if (on_status_read) on_status_read();
   return status;

@@ -14,21 +14,18 @@ namespace ddsvfo {
 
 class RecordingPort : public PortBackend {
  public:
-  std::vector<std::uint8_t> data;       // bytes written to the selected data register, in order
-  std::vector<std::uint16_t> selected;  // every select_port base, in order
+  std::vector<std::uint8_t> data;       // bytes written to the data register, in order
+  std::vector<std::uint16_t> selected;  // the address of every port selected, in order
   std::uint8_t status = 0xFF;           // what a read of the status register returns
   int status_reads = 0;
   int flushes = 0;
   std::string problem;                  // what select_port answers
   std::function<void()> on_status_read; // called before each status read, may change `status`
 
-  std::string select_port(std::uint16_t base) override;
-  void out_byte(std::uint16_t address, std::uint8_t value) override;
-  std::uint8_t in_byte(std::uint16_t address) override;
+  std::string select_port(const PrinterPort& port) override;
+  void write_data(std::uint8_t value) override { data.push_back(value); }
+  std::uint8_t read_status() override;
   void flush() override { ++flushes; }
-
- private:
-  std::uint16_t base_ = 0;
 };
 
 }  // namespace ddsvfo

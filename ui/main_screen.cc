@@ -101,13 +101,9 @@ void draw_values() {
   begin_panel_line(15, "[P] ");
   console_write_text("Printer port number = ");
   console_write_integer(settings.port_number, 0);
-  // The line ends with the port's address; a number that names no port
-  // (possible only from a settings file) has none.
-  if (const PrinterPort* port = printer_port(settings.port_number)) {
-    console_write_text(" (");
-    console_write_text(port->hex);
-    console_write_text(")");
-  }
+  console_write_text(" (");
+  console_write_text(printer_port(settings.port_number).hex);
+  console_write_text(")");
 
   begin_panel_line(16, "[V] ");
   console_write_text("VFO selection: ");
