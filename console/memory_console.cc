@@ -21,8 +21,6 @@ void MemoryConsole::push_text(std::string_view text) {
   for (char c : text) push_char(static_cast<std::uint8_t>(c));
 }
 
-void MemoryConsole::present(const Screen&) { ++presents_; }
-
 bool MemoryConsole::key_available() { return !keys_.empty(); }
 
 std::uint8_t MemoryConsole::read_key() {

@@ -42,11 +42,10 @@ class MemoryConsole : public ConsoleBackend {
   std::function<void()> on_idle;
 
   std::size_t pending() const { return keys_.size(); }
-  int presents() const { return presents_; }
   int resumes() const { return resumes_; }
   int waits() const { return waits_; }
 
-  void present(const Screen& screen) override;
+  void present(const Screen&) override {}
   void repaint() override { ++repaints_; }
   bool key_available() override;
   std::uint8_t read_key() override;
@@ -74,7 +73,6 @@ class MemoryConsole : public ConsoleBackend {
   bool break_ = false;
   int termination_ = 0;
   bool continued_ = false;
-  int presents_ = 0;
   int repaints_ = 0;
   int resumes_ = 0;
   int waits_ = 0;

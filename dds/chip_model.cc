@@ -62,15 +62,11 @@ void ChipModel::take(std::uint16_t word) {
         const int reg = (address >> 2) & 1;
         const int shift = (address & 2) ? 16 : 0;
         freq_[reg] = (freq_[reg] & ~(0xFFFFu << shift)) | (std::uint32_t{sixteen} << shift);
-      } else {
-        ++ignored_;
       }
       break;
     case 0x0:
       if (address >= 8) {
         phase_[(address >> 1) & 3] = static_cast<std::uint16_t>(sixteen & 0x0FFF);
-      } else {
-        ++ignored_;
       }
       break;
     case 0x4:
@@ -83,8 +79,7 @@ void ChipModel::take(std::uint16_t word) {
       psel_bits_ = (word >> 9) & 3;
       fselect_bit_ = (word >> 11) & 1;
       break;
-    case 0x7:
-      ++ignored_;
+    case 0x7:  // no such command
       break;
     case 0x8:
     case 0x9:

@@ -18,7 +18,9 @@
 //       11xx         SLEEP = bit 13, RESET = bit 12, CLR = bit 11 (CLR
 //                    clears SYNC and SELSRC, then itself)
 //   - with SELSRC 1 the FSELECT and PSEL bits choose the registers on the
-//     output, with SELSRC 0 the FSELECT and PSEL pins.
+//     output, with SELSRC 0 the FSELECT and PSEL pins;
+//   - a word with command 0111, or a load into an address of the other
+//     register kind, is taken and changes nothing.
 #ifndef DDSVFO_DDS_CHIP_MODEL_H_
 #define DDSVFO_DDS_CHIP_MODEL_H_
 
@@ -56,12 +58,9 @@ class ChipModel {
   // Falling SCLK edges in the same write as a change of SDATA or FSYNC: the
   // data sheet's set-up times are not met there.
   int timing_violations() const { return violations_; }
-  // Words taken whose command or address has no meaning.
-  int ignored_words() const { return ignored_; }
 
   std::uint32_t freq(int reg) const { return freq_[reg & 1]; }
   std::uint16_t phase(int reg) const { return phase_[reg & 3]; }
-  std::uint8_t defer() const { return defer_; }
   int output_register() const { return selsrc_ ? fselect_bit_ : fselect_pin_; }
   std::uint32_t output_word() const { return freq_[output_register()]; }
   int phase_register() const { return selsrc_ ? psel_bits_ : psel_pins_; }
@@ -85,7 +84,6 @@ class ChipModel {
   std::vector<Step> history_;
   int dropped_ = 0;
   int violations_ = 0;
-  int ignored_ = 0;
 
   std::uint32_t freq_[2] = {0, 0};
   std::uint16_t phase_[4] = {0, 0, 0, 0};
