@@ -17,6 +17,9 @@
 
 #include <cstdint>
 
+#include "core/settings.h"
+#include "port/port_io.h"
+
 namespace ddsvfo {
 
 inline constexpr std::uint8_t kSdata = 0x01;
@@ -26,19 +29,23 @@ inline constexpr std::uint8_t kFsync = 0x04;
 // The levels wanted on the eight data lines, before inversion.
 extern std::uint8_t output_latch;
 
+// The four operations below are the link's hot path (50 writes a word), so
+// they are defined inline at the end of this header: the protocol's frames
+// then make one call per write, into the port seam.
+
 // Writes output_latch XOR settings.inversion_mask to the data register of the
 // port that dds_initialise selected, then runs the slow-down delay. Mask and
 // slowdown are read at every write.
-void port_write();
+inline void port_write();
 // output_latch |= bits, then port_write (always, also when nothing changes).
-void port_set_bits(std::uint8_t bits);
+inline void port_set_bits(std::uint8_t bits);
 // output_latch &= ~bits, then port_write (always).
-void port_clear_bits(std::uint8_t bits);
+inline void port_clear_bits(std::uint8_t bits);
 
 // The slow-down delay: a busy loop counting a 16-bit counter from 0 up to
 // `count`, which the optimiser may neither remove nor collapse. Its cost
 // grows linearly with `count`; 0 makes one comparison and no increment.
-void slowdown_delay(std::uint16_t count);
+inline void slowdown_delay(std::uint16_t count);
 
 // Where every slow-down delay adds the increments it made, taken from the
 // loop's own counter when it stops; null, as in the program, counts nothing.
@@ -48,6 +55,32 @@ extern std::uint64_t* slowdown_count;
 // One read of the status register: (status >> 4) & 3, i.e. bit 1 = pin 12,
 // bit 0 = pin 13. No delay; the mask does not apply.
 int read_select_pins();
+
+inline void slowdown_delay(std::uint16_t count) {
+  std::uint16_t counter = 0;
+  while (counter != count) {
+    ++counter;
+    // The empty asm makes the counter's value unknown to the optimiser, so
+    // it can neither drop the loop nor replace it by `counter = count`.
+    asm volatile("" : "+r"(counter));
+  }
+  if (slowdown_count) *slowdown_count += counter;
+}
+
+inline void port_write() {
+  io_write_data(static_cast<std::uint8_t>(output_latch ^ settings.inversion_mask));
+  slowdown_delay(settings.slowdown);
+}
+
+inline void port_set_bits(std::uint8_t bits) {
+  output_latch = static_cast<std::uint8_t>(output_latch | bits);
+  port_write();
+}
+
+inline void port_clear_bits(std::uint8_t bits) {
+  output_latch = static_cast<std::uint8_t>(output_latch & ~bits);
+  port_write();
+}
 
 }  // namespace ddsvfo
 

@@ -12,7 +12,11 @@ std::string io_select_port(int number) {
   return g_backend ? g_backend->select_port(printer_port(number)) : "";
 }
 
-void io_write_data(std::uint8_t value) {
+// Every port write of the link comes through here. Its few instructions
+// start a cache line of their own, so that the cost of a write does not
+// change with where the linker happens to place them (a straddling copy
+// measured a fifth slower through the simulator).
+[[gnu::aligned(64)]] void io_write_data(std::uint8_t value) {
   if (g_backend) g_backend->write_data(value);
 }
 
