@@ -60,6 +60,10 @@ bool handle_plain_key(char key) {
     case 'A': case 'B': case 'C': case 'D':
       settings.selected_vfo = static_cast<std::uint8_t>(key - 'A');
       break;
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': case '.':
+      prompt_frequency(settings.selected_vfo, key);
+      break;
     case 'F': prompt_dds_clock(); break;
     case 'I': prompt_inversion_mask(); break;
     case 'S': prompt_slowdown(); break;

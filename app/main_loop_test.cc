@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -122,6 +123,26 @@ TEST_F(MainLoop, ScanCodesNeverMatchPlainKeys) {
   console_.push_char(13);
   run();
   EXPECT_EQ(settings.selected_vfo, 2);
+}
+
+TEST_F(MainLoop, DigitsAndThePointEnterTheSelectedVfosFrequency) {
+  for (char key : std::string("0123456789.")) {
+    SCOPED_TRACE(key);
+    settings = default_settings();
+    settings.slowdown = 0;
+    settings.selected_vfo = 2;
+    port_.data.clear();
+    console_.push_char(static_cast<std::uint8_t>(key));
+    console_.push_char(13);  // the key alone: that many kHz, or 0 for "."
+    run();
+    EXPECT_EQ(settings.frequency[2], key == '.' ? 0 : (key - '0') * 1000);
+    EXPECT_EQ(settings.frequency[1], 135'700);
+    EXPECT_EQ(frequency_loads(), 2);
+  }
+  // The rest of the entry follows the key that opened the prompt.
+  console_.push_text("7074.5\r");
+  run();
+  EXPECT_EQ(settings.frequency[2], 7'074'500);
 }
 
 TEST_F(MainLoop, PortKeyCyclesAndReinitialisesEveryTime) {

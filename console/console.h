@@ -46,8 +46,10 @@ void console_write_fixed(Extended value, int width, int decimals);
 // Codes 32..255 are added while the line is shorter than 126 characters;
 // Backspace or Ctrl-S erase one character, Esc or Ctrl-A the whole line;
 // Ctrl-D and Ctrl-F bring back one character or the rest of the previous
-// line; Enter echoes CR LF and ends; other keys are ignored.
-std::string console_read_line();
+// line; Enter echoes CR LF and ends; other keys are ignored. The line
+// begins with `typed`, echoed as if its characters had been typed: the key
+// that opened a prompt can be the first character of its entry.
+std::string console_read_line(std::string_view typed = {});
 
 // True while a key, or the second half of one, is pending; never waits.
 bool key_available();

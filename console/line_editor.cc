@@ -2,6 +2,7 @@
 // previous line returned serves as a template, and the character at the
 // current length of the line is the next one Ctrl-D brings back.
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -35,8 +36,11 @@ void erase_last(std::string& line) {
 
 }  // namespace
 
-std::string console_read_line() {
+std::string console_read_line(std::string_view typed) {
   std::string line;
+  for (char c : typed) {
+    if (static_cast<std::uint8_t>(c) >= 32) add(line, c);
+  }
   for (;;) {
     const std::uint8_t key = read_key();
     switch (key) {

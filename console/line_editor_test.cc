@@ -78,6 +78,38 @@ TEST_F(LineEditor, HoldsAt126Characters) {
   EXPECT_EQ(console_read_line(), "xy" + std::string(124, 'a'));
 }
 
+// The key that opened a prompt starts the line: echoed in the colours in
+// force, and erased or extended like any typed character.
+TEST_F(LineEditor, BeginsWithTheCharactersAlreadyTyped) {
+  console_set_background(kBlue);
+  console_set_foreground(kYellow);
+  console_move_to(10, 5);
+  keys_.push_char(kEnter);
+  EXPECT_EQ(console_read_line("7"), "7");
+  EXPECT_EQ(console_screen().cell(10, 5), (Cell{'7', kYellow, kBlue}));
+  EXPECT_EQ(console_screen().cursor_row(), 6);
+
+  struct Case {
+    const char* typed;
+    std::initializer_list<std::uint8_t> keys;
+    const char* line;
+  } const cases[] = {
+      {"7", {'0', '7', '4'}, "7074"},
+      {"1", {kCtrlF}, "1074"},  // the template goes on after the first character
+      {".", {'5'}, ".5"},
+      {"7", {kBackspace, '3'}, "3"},
+      {"7", {kEsc, '1'}, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    console_clear();
+    for (std::uint8_t key : c.keys) keys_.push_char(key);
+    keys_.push_char(kEnter);
+    EXPECT_EQ(console_read_line(c.typed), c.line);
+    EXPECT_EQ(row(1).substr(0, std::string(c.line).size() + 1), std::string(c.line) + " ");
+  }
+}
+
 TEST_F(LineEditor, IgnoresExtendedKeysWholeAndOtherControlCodes) {
   keys_.push_char('a');
   keys_.push_extended(scan_code::kLeft);  // 'K' if the scan code were taken as a key

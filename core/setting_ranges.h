@@ -2,7 +2,10 @@
 // prompts accept an entry only inside its range, and the check of a loaded
 // settings file replaces a field outside it. The inversion mask and the
 // slow-down have none: their prompts take any integer and keep its low 8 or
-// 16 bits, so every value of those fields is valid.
+// 16 bits, so every value of those fields is valid. A typed frequency has
+// no fixed range: it is taken from 0 up to the highest the clamp keeps
+// (highest_kept_frequency in core/tuning.h), which moves with the clock, the
+// multiplier and the offset.
 #ifndef DDSVFO_CORE_SETTING_RANGES_H_
 #define DDSVFO_CORE_SETTING_RANGES_H_
 
@@ -31,6 +34,9 @@ inline constexpr SettingRange kMultiplierRange{
 // Entered in kHz, held in Hz.
 inline constexpr SettingRange kOffsetRange{Extended(-1'000'000), Extended(1'000'000),
                                            Extended(1000)};
+// A frequency is entered in kHz and held in Hz.
+inline constexpr Extended kFrequencyUnit(1000);
+
 // Entered in MHz, held in Hz.
 inline constexpr SettingRange kDdsClockRange{Extended(1), Extended(500), Extended(1'000'000)};
 

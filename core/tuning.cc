@@ -10,6 +10,20 @@ namespace {
 // 2^32: integer bit alone, exponent 32.
 constexpr Extended kTwoTo32 = Extended::from_bits({0x8000000000000000u, 16383 + 32});
 
+// Whether frequency `f` of VFO `vfo` gives an output within the ceiling.
+bool within_ceiling(int vfo, std::int32_t f) {
+  const Extended output = (Extended(f) + settings.offset[vfo]) * settings.multiplier[vfo];
+  return !(output > output_ceiling);
+}
+
+// The frequency the clamp pulls a too high one down to.
+std::int32_t clamp_bound(int vfo) {
+  // Within the ranges the prompts keep the result always fits; a damaged
+  // record must still not reach undefined behaviour, so the truncation holds
+  // anything beyond at the nearest end (NaN gives 0).
+  return truncate_to_int32(output_ceiling / settings.multiplier[vfo] - settings.offset[vfo]);
+}
+
 }  // namespace
 
 void update_derived_values() {
@@ -24,14 +38,30 @@ void clamp_frequencies() {
       f = 0;
       continue;
     }
-    const Extended output = (Extended(f) + settings.offset[i]) * settings.multiplier[i];
-    if (output > output_ceiling) {
-      // Within the ranges the prompts keep the result always fits; a damaged
-      // record must still not reach undefined behaviour, so the truncation
-      // holds anything beyond at the nearest end (NaN gives 0).
-      f = truncate_to_int32(output_ceiling / settings.multiplier[i] - settings.offset[i]);
-    }
+    if (!within_ceiling(i, f)) f = clamp_bound(i);
   }
+}
+
+std::int32_t highest_kept_frequency(int vfo) {
+  // Each rounded operation is monotonic, and the multiplier is positive, so
+  // the frequencies within the ceiling run from 0 up to one bound: found by
+  // halving the int32 range. Above it the clamp keeps only its own bound,
+  // which may lie one hertz higher after the rounding of the division.
+  std::int32_t highest = -1;
+  if (within_ceiling(vfo, 0)) {
+    std::int32_t low = 0, high = INT32_MAX;
+    while (low < high) {
+      const std::int32_t middle = low + (high - low) / 2 + 1;
+      if (within_ceiling(vfo, middle)) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
+    }
+    highest = low;
+  }
+  if (highest < INT32_MAX && clamp_bound(vfo) == highest + 1) ++highest;
+  return highest;
 }
 
 std::int32_t compute_tuning_word() {

@@ -22,6 +22,14 @@ void update_derived_values();
 // toward zero. Changes only settings.frequency.
 void clamp_frequencies();
 
+// The highest frequency of VFO `vfo` that clamp_frequencies leaves as it is,
+// with every frequency from 0 up to it, at the current settings and derived
+// values: what the operator may type for that VFO without the next pass
+// changing it. -1 when the clamp changes even 0 (an offset that alone takes
+// the output past the ceiling).
+// REQUIRES: 0 <= vfo < 4; the VFO's multiplier is positive, as its range keeps it.
+std::int32_t highest_kept_frequency(int vfo);
+
 // The tuning word of settings.selected_vfo: (frequency + offset) *
 // multiplier * tuning_scale, rounded to nearest with ties to even.
 // REQUIRES: clamp_frequencies has run since the last change of a frequency.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "base/extended.h"
 #include "core/settings.h"
@@ -124,6 +127,80 @@ TEST_F(Tuning, LowerClockClampsEveryVfo) {
   EXPECT_EQ(settings.frequency[1], 4'999'999);
   EXPECT_EQ(settings.frequency[2], 4'999'999);
   EXPECT_EQ(settings.frequency[3], 4'999'999);
+}
+
+TEST_F(Tuning, HighestKeptFrequencyIsTheClampsOwnBound) {
+  // Ceilings by hand: clock / 2 - 1 Hz, over the multiplier, less the offset.
+  struct Case {
+    const char* clock;
+    const char* multiplier;
+    const char* offset;
+    std::int32_t highest;
+  } cases[] = {
+      {"25000000", "1", "0", 12'499'999},
+      {"25000000", "3", "0", 4'166'666},           // 4,166,666.33
+      {"25000000", "0.5", "0", 24'999'998},        // output exactly at the ceiling
+      {"25000000", "1", "-1000000", 13'499'999},
+      {"25000000", "1", "1000000", 11'499'999},
+      {"25000000", "100", "0", 124'999},           // 124,999.99
+      // 0.01 is stored a little low, so 1,249,999,900 Hz gives an output a
+      // quarter of a picohertz under the ceiling, which rounds to it.
+      {"25000000", "0.01", "0", 1'249'999'900},
+      {"1000000", "1", "0", 499'999},
+      {"500000000", "0.01", "0", INT32_MAX},      // 2.5e10 Hz: beyond 32 bits
+      {"25000000", "100", "1000000", -1},          // the offset alone is too high
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("clock ") + c.clock + " x" + c.multiplier + " offset " + c.offset);
+    set_clock(Extended::decimal(c.clock));
+    settings.multiplier[1] = Extended::decimal(c.multiplier);
+    settings.offset[1] = Extended::decimal(c.offset);
+    EXPECT_EQ(highest_kept_frequency(1), c.highest);
+    if (c.highest < 0) continue;
+    // The clamp keeps it and changes the next one.
+    settings.frequency[1] = c.highest;
+    clamp_frequencies();
+    EXPECT_EQ(settings.frequency[1], c.highest);
+    if (c.highest == INT32_MAX) continue;
+    settings.frequency[1] = c.highest + 1;
+    clamp_frequencies();
+    EXPECT_NE(settings.frequency[1], c.highest + 1);
+  }
+}
+
+// Where the ceiling over the multiplier less the offset lands within a few
+// ulps of an integer, the rounding of the division can put the clamp's bound
+// one hertz above the last frequency within the ceiling; the clamp keeps
+// that bound too, and nothing above it.
+TEST_F(Tuning, HighestKeptFrequencyNearAnIntegerBound) {
+  std::mt19937 random(12);
+  int bound_above_ceiling = 0;
+  for (int n = 0; n < 2000; ++n) {
+    set_clock(Extended(static_cast<std::int32_t>(1'000'000 + random() % 499'000'000)));
+    const Extended multiplier =
+        Extended(static_cast<std::int32_t>(1 + random() % 10'000)) / Extended(100);
+    // An offset that leaves the ceiling over the multiplier a whole number
+    // of hertz, give or take a few femtohertz.
+    const Extended whole = output_ceiling / multiplier;
+    Extended offset = whole - Extended(truncate_to_int32(whole) - static_cast<std::int32_t>(random() % 1000));
+    const int nudges = static_cast<int>(random() % 7) - 3;
+    for (int k = 0; k < std::abs(nudges); ++k) {
+      offset = nudges < 0 ? offset - Extended::decimal("1e-15") : offset + Extended::decimal("1e-15");
+    }
+    settings.multiplier[0] = multiplier;
+    settings.offset[0] = offset;
+
+    const std::int32_t highest = highest_kept_frequency(0);
+    ASSERT_GE(highest, 0);
+    settings.frequency[0] = highest;
+    clamp_frequencies();
+    ASSERT_EQ(settings.frequency[0], highest) << n;
+    settings.frequency[0] = highest + 1;
+    clamp_frequencies();
+    ASSERT_NE(settings.frequency[0], highest + 1) << n;
+    if ((Extended(highest) + offset) * multiplier > output_ceiling) ++bound_above_ceiling;
+  }
+  EXPECT_GT(bound_above_ceiling, 0) << "the cases never reached a bound above the ceiling";
 }
 
 TEST_F(Tuning, TinyMultiplierAtHighClockNeverClamps) {

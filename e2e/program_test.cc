@@ -305,6 +305,45 @@ TEST_F(Program, TraceDecodesToTheChipsStateAfterStartUpAndOneStep) {
   EXPECT_TRUE(chip.selsrc());
 }
 
+TEST_F(Program, TypedFrequencyReachesTheScreenAndTheChip) {
+  auto session = start_at_main_screen({"--trace=" + dir_.file("trace.txt")});
+  session->send("7074");
+  ASSERT_TRUE(session->wait_for_text("Enter new frequency for VFO A [kHz]: 7074"));
+  session->settle();
+  EXPECT_EQ(session->row_text(22).substr(2, 41), "Enter new frequency for VFO A [kHz]: 7074");
+  EXPECT_EQ(session->foreground(3, 22), kYellow);
+  EXPECT_EQ(session->foreground(40, 22), kYellow);  // the 7 that opened the prompt
+  EXPECT_TRUE(session->cursor_visible());
+  EXPECT_EQ(session->cursor_row(), 22);
+  EXPECT_EQ(session->cursor_column(), 44);
+  session->send(keys::kEnter);
+  session->settle();
+  EXPECT_EQ(session->row_text(2).substr(1, 22), " VFO A = 7074.000 kHz ");
+  EXPECT_EQ(session->background(2, 2), kRed);
+  EXPECT_EQ(session->row_text(22), std::string(80, ' '));
+  EXPECT_FALSE(session->cursor_visible());
+  session->send(keys::kEsc);
+  ASSERT_EQ(session->wait_exit(), 0);
+
+  std::vector<std::uint8_t> bytes;
+  int bad_line = 0;
+  ASSERT_TRUE(parse_trace(read_text_file(dir_.file("trace.txt")), &bytes, &bad_line))
+      << "line " << bad_line;
+  ChipModel chip;
+  chip.feed_all(bytes, 0xFF);
+  // 7,074,000 Hz at 25 MHz: round(1215303946.07616) = 0x4870110A, into
+  // FREQ0 after the first pass's 0 Hz into FREQ1.
+  const std::vector<std::uint16_t> last_load = {0x300A, 0x2111, 0x3270, 0x2348, 0x5000};
+  ASSERT_GE(chip.words().size(), last_load.size());
+  EXPECT_EQ(std::vector<std::uint16_t>(chip.words().end() - 5, chip.words().end()), last_load);
+  EXPECT_EQ(chip.output_register(), 0);
+  EXPECT_EQ(chip.output_word(), 0x4870110Au);
+  EXPECT_EQ(chip.dropped_frames(), 0);
+  VfoSettings expected = default_settings();
+  expected.frequency[0] = 7'074'000;
+  EXPECT_EQ(file_bytes(dir_.file("SETTINGS.VFO")), bytes_of(expected));
+}
+
 TEST_F(Program, WithoutAParallelPortTheDefaultRunSaysSoPausesAndWorks) {
   write_settings(default_settings());
   TerminalSession::Options options;

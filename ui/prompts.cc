@@ -8,6 +8,7 @@
 #include "console/number_parse.h"
 #include "core/setting_ranges.h"
 #include "core/settings.h"
+#include "core/tuning.h"
 #include "dds/dds.h"
 #include "ui/main_screen.h"
 
@@ -19,18 +20,19 @@ constexpr int kPromptColumn = 3;
 constexpr int kPromptRow = 22;
 
 // The steps every prompt shares. Asks with `text` on the prompt row, reads
-// one line with the cursor shown, and hands the line to `take`, which stores
+// one line with the cursor shown (beginning with `typed`, the key that
+// opened the prompt, if any), and hands the line to `take`, which stores
 // the value and returns true, or returns false to reject the line and keep
 // the old value. A rejection rings the bell once. Either way the screen is
 // cleared (to the blue in force) and the static frame drawn; the main loop's
 // next pass draws the values.
 template <typename Take>
-void run_prompt(std::string_view text, Take take) {
+void run_prompt(std::string_view text, Take take, std::string_view typed = {}) {
   console_move_to(kPromptColumn, kPromptRow);
   console_set_foreground(kYellow);
   console_write_text(text);
   cursor_normal();
-  const std::string line = console_read_line();
+  const std::string line = console_read_line(typed);
   cursor_hidden();
 
   if (!take(line)) console_write_char('\a');
@@ -66,6 +68,19 @@ std::string with_letter(std::string_view before, int vfo, std::string_view after
 }
 
 }  // namespace
+
+void prompt_frequency(int vfo, char typed) {
+  run_prompt(with_letter("Enter new frequency for VFO ", vfo, " [kHz]: "), [vfo](std::string_view line) {
+    Extended khz;
+    if (!parse_real(line, khz)) return false;
+    // The bound is a whole number of hertz, so the entry's nearest hertz
+    // (ties to even) stays within it.
+    const Extended hertz = khz * kFrequencyUnit;
+    if (!(hertz >= Extended(0) && hertz <= Extended(highest_kept_frequency(vfo)))) return false;
+    settings.frequency[vfo] = round_to_word(hertz);
+    return true;
+  }, std::string_view(&typed, 1));
+}
 
 void prompt_multiplier(int vfo) {
   run_prompt(with_letter("Enter new multiplier for VFO ", vfo, ": "), [vfo](std::string_view line) {

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "core/settings.h"
 #include "core/settings_image.h"
+#include "core/tuning.h"
 #include "ui/main_screen.h"
 #include "ui/ui_test_support.h"
 
@@ -31,7 +32,28 @@ struct Entry {
   bool reinitialised;
 };
 
+// The frequency prompt is opened by its first character, which is already
+// typed; `typed` is the rest. The default VFOs have multiplier 1 and offset
+// 0 at 25 MHz, so the highest frequency the clamp keeps is 12,499,999 Hz.
 const Entry kEntries[] = {
+    {"frequency 7074 kHz", [] { prompt_frequency(0, '7'); }, "074", [](VfoSettings& s) { s.frequency[0] = 7'074'000; }, false},
+    {"frequency of another VFO", [] { prompt_frequency(2, '3'); }, "573.5", [](VfoSettings& s) { s.frequency[2] = 3'573'500; }, false},
+    {"frequency 0 kHz", [] { prompt_frequency(1, '0'); }, "", [](VfoSettings& s) { s.frequency[1] = 0; }, false},
+    {"frequency after a point", [] { prompt_frequency(1, '.'); }, "5", [](VfoSettings& s) { s.frequency[1] = 500; }, false},
+    {"frequency with an exponent", [] { prompt_frequency(0, '7'); }, "e3", [](VfoSettings& s) { s.frequency[0] = 7'000'000; }, false},
+    {"frequency at the clamp's bound", [] { prompt_frequency(3, '1'); }, "2499.999", [](VfoSettings& s) { s.frequency[3] = 12'499'999; }, false},
+    {"frequency within half a hertz above the bound", [] { prompt_frequency(3, '1'); }, "2499.9994", nullptr, false},
+    {"frequency above the bound", [] { prompt_frequency(3, '1'); }, "2500", nullptr, false},
+    {"frequency far beyond 32 bits", [] { prompt_frequency(0, '9'); }, "99999999999", nullptr, false},
+    {"frequency half a hertz rounds to even, down", [] { prompt_frequency(0, '7'); }, "074.0005", [](VfoSettings& s) { s.frequency[0] = 7'074'000; }, false},
+    {"frequency half a hertz rounds to even, up", [] { prompt_frequency(0, '7'); }, "074.0015", [](VfoSettings& s) { s.frequency[0] = 7'074'002; }, false},
+    {"frequency to the nearest hertz", [] { prompt_frequency(0, '7'); }, "074.0006", [](VfoSettings& s) { s.frequency[0] = 7'074'001; }, false},
+    {"frequency with its first digit erased", [] { prompt_frequency(0, '9'); }, "\b3.5", [](VfoSettings& s) { s.frequency[0] = 3'500; }, false},
+    {"frequency erased to an empty line", [] { prompt_frequency(1, '9'); }, "\b", nullptr, false},
+    {"frequency negative after Esc", [] { prompt_frequency(1, '5'); }, "\x1b-1", nullptr, false},
+    {"frequency with a trailing blank", [] { prompt_frequency(1, '7'); }, "074 ", nullptr, false},
+    {"frequency not a number", [] { prompt_frequency(1, '7'); }, "k", nullptr, false},
+
     {"multiplier 2", [] { prompt_multiplier(1); }, "2", [](VfoSettings& s) { s.multiplier[1] = Extended(2); }, false},
     {"multiplier with a trailing blank", [] { prompt_multiplier(1); }, "2 ", nullptr, false},
     {"multiplier with leading blanks", [] { prompt_multiplier(1); }, "  2", [](VfoSettings& s) { s.multiplier[1] = Extended(2); }, false},
@@ -94,6 +116,7 @@ TEST_F(Prompts, StoreValidEntriesAndRingOnceForTheRest) {
   for (const Entry& e : kEntries) {
     SCOPED_TRACE(e.what);
     settings = default_settings();
+    update_derived_values();
     port = RecordingPort();
     restart_screen();
     show_main_screen();
@@ -113,6 +136,48 @@ TEST_F(Prompts, StoreValidEntriesAndRingOnceForTheRest) {
     EXPECT_EQ(screen_text(), static_frame_text());
     EXPECT_TRUE(background_all_blue());
     EXPECT_FALSE(console_screen().cursor_visible());
+  }
+}
+
+// The bound follows the VFO's multiplier and offset and the clock: whatever
+// is accepted, the next pass's clamp leaves as it is.
+TEST_F(Prompts, FrequencyBoundIsTheClamps) {
+  struct Case {
+    const char* what;
+    void (*set)(VfoSettings&);
+    const char* typed;    // the first character opens the prompt
+    std::int32_t stored;  // -1: rejected
+  } const kCases[] = {
+      // 12,499,999 / 4 = 3,124,999.75 Hz
+      {"multiplier 4", [](VfoSettings& s) { s.multiplier[1] = Extended(4); }, "3124.999", 3'124'999},
+      {"multiplier 4, above", [](VfoSettings& s) { s.multiplier[1] = Extended(4); }, "3125", -1},
+      // 12,499,999 + 1,000,000 Hz
+      {"offset -1000 kHz", [](VfoSettings& s) { s.offset[1] = Extended(-1'000'000); }, "13499.999", 13'499'999},
+      {"offset -1000 kHz, above", [](VfoSettings& s) { s.offset[1] = Extended(-1'000'000); }, "13500", -1},
+      // 1 MHz clock: 499,999 Hz
+      {"clock 1 MHz", [](VfoSettings& s) { s.dds_clock = Extended(1'000'000); }, "499.999", 499'999},
+      {"clock 1 MHz, above", [](VfoSettings& s) { s.dds_clock = Extended(1'000'000); }, "500", -1},
+      // The offset alone is past the ceiling: nothing is kept, not even 0.
+      {"offset beyond the ceiling", [](VfoSettings& s) { s.offset[1] = Extended(13'000'000); }, "0", -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    settings = default_settings();
+    c.set(settings);
+    update_derived_values();
+    restart_screen();
+    show_main_screen();
+    console.push_text(c.typed + 1);
+    console.push_char('\r');
+
+    prompt_frequency(1, c.typed[0]);
+
+    EXPECT_EQ(settings.frequency[1], c.stored < 0 ? 135'700 : c.stored);
+    EXPECT_EQ(console_screen().bells(), c.stored < 0 ? 1 : 0);
+    if (c.stored >= 0) {
+      clamp_frequencies();
+      EXPECT_EQ(settings.frequency[1], c.stored) << "changed by the clamp";
+    }
   }
 }
 
@@ -165,6 +230,32 @@ TEST_F(Prompts, AskOnRow22InYellowWithTheCursorShown) {
     EXPECT_FALSE(console_screen().cursor_visible());
     EXPECT_EQ(screen_row(22), "");
   }
+}
+
+// The key that opened the frequency prompt stands after the prompt text,
+// yellow like the rest of the entry, with the cursor after it.
+TEST_F(Prompts, FrequencyPromptShowsItsFirstKey) {
+  show_main_screen();
+  const std::string prompt = "Enter new frequency for VFO C [kHz]: ";
+  int waits = 0;
+  console.on_idle = [&] {
+    if (++waits != 1) return;
+    const Screen& screen = console_screen();
+    EXPECT_EQ(screen_row(22), "  " + prompt + "7");
+    EXPECT_EQ(screen_colours(22), ".." + std::string(prompt.size() + 1, 'y'));
+    EXPECT_TRUE(screen.cursor_visible());
+    EXPECT_EQ(screen.cursor_column(), 3 + static_cast<int>(prompt.size()) + 1);
+    EXPECT_EQ(screen.cursor_row(), 22);
+    console.push_text("074\r");
+  };
+
+  prompt_frequency(2, '7');
+  console.on_idle = nullptr;
+
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(settings.frequency[2], 7'074'000);
+  EXPECT_EQ(screen_text(), static_frame_text());
+  EXPECT_FALSE(console_screen().cursor_visible());
 }
 
 }  // namespace

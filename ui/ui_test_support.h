@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/memory_console.h"
 #include "core/settings.h"
+#include "core/tuning.h"
 #include "port/recording_port.h"
 
 namespace ddsvfo {
@@ -74,13 +75,15 @@ inline std::vector<std::string> static_frame_text() {
   return rows;
 }
 
-// The state the main loop starts in: defaults, the ports reached through the
-// recorder, and a screen cleared to white on blue with the cursor hidden.
+// The state the main loop starts in: defaults and their derived values, the
+// ports reached through the recorder, and a screen cleared to white on blue
+// with the cursor hidden.
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     port_io_attach(&port);
     settings = default_settings();
+    update_derived_values();
     restart_screen();
   }
   void TearDown() override { port_io_attach(nullptr); }
