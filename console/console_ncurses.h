@@ -1,11 +1,12 @@
 // The console backend for a real terminal, over ncurses. Shows the 80 x 25
 // screen model at the top left of the terminal (blue around it when the
-// terminal is larger, what fits when it is smaller), translates the
-// terminal's keys into PC key codes, and makes Ctrl-C the break key. While
-// it is open, SIGINT, SIGTERM, SIGHUP, SIGCONT and SIGWINCH are let through
-// only inside the wait. The terminal is restored however the program ends:
-// normal exit, break, SIGTERM or SIGHUP after the save, or a fatal signal
-// (SIGQUIT, SIGSEGV, SIGABRT and the like), of which the process then dies.
+// terminal is larger; what fits, and a notice, when it is smaller than
+// 80 x 24), translates the terminal's keys into PC key codes, and makes
+// Ctrl-C the break key. While it is open, SIGINT, SIGTERM, SIGHUP, SIGCONT
+// and SIGWINCH are let through only inside the wait. The terminal is
+// restored however the program ends: normal exit, break, SIGTERM or SIGHUP
+// after the save, or a fatal signal (SIGQUIT, SIGSEGV, SIGABRT and the
+// like), of which the process then dies.
 #ifndef DDSVFO_CONSOLE_CONSOLE_NCURSES_H_
 #define DDSVFO_CONSOLE_CONSOLE_NCURSES_H_
 

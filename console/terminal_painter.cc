@@ -77,6 +77,11 @@ void keep_shorter(std::optional<std::string>* best, std::string candidate) {
   if (!*best || candidate.size() < (*best)->size()) *best = std::move(candidate);
 }
 
+// The smallest terminal that shows every screen whole: row 25 is empty on
+// all of them.
+constexpr int kSmallestColumns = kScreenColumns;
+constexpr int kSmallestRows = kScreenRows - 1;
+
 // The parametrised capabilities, as the memo knows them.
 enum Which : std::uint32_t { kCup, kHpa, kVpa, kCub, kCuf, kCuu, kCud, kSetaf, kSetab, kSgr };
 
@@ -144,7 +149,26 @@ void TerminalPainter::set_terminal_size(int rows, int columns) {
   if (rows == rows_ && columns == columns_) return;
   rows_ = rows;
   columns_ = columns;
+  notice_row_ = -1;
+  notice_text_.clear();
+  if ((columns < kSmallestColumns || rows < kSmallestRows) && rows > 0 && columns > 0) {
+    notice_row_ = std::min(rows, kScreenRows) - 1;
+    notice_text_ = "Terminal too small: " + std::to_string(columns) + " x " +
+                   std::to_string(rows) + ", needs " + std::to_string(kSmallestColumns) +
+                   " x " + std::to_string(kSmallestRows);
+    // Short of the last column, whose writing may scroll the terminal.
+    const int room = std::min(columns, kScreenColumns) - 1;
+    if (static_cast<int>(notice_text_.size()) > room) notice_text_.resize(std::max(room, 0));
+  }
   forget_terminal();
+}
+
+void TerminalPainter::update_notice() {
+  if (notice_row_ < 0) return;
+  notice_ = wanted_[notice_row_];
+  for (std::size_t i = 0; i < notice_text_.size(); ++i) {
+    notice_[i] = look_of(Cell{notice_text_[i], kWhite, kRed});
+  }
 }
 
 void TerminalPainter::forget_terminal() {
@@ -231,6 +255,7 @@ void TerminalPainter::paint(const Screen& screen, std::string* out) {
 void TerminalPainter::repaint(std::string* out) {
   if (!wanted_valid_ || (known_ && !dirty_)) return;
   dirty_ = false;
+  update_notice();
   if (!wanted_cursor_visible_ && cursor_visible_ != 0 && !caps_.hide_cursor.empty()) {
     out->append(caps_.hide_cursor);
     cursor_visible_ = 0;
@@ -249,7 +274,7 @@ void TerminalPainter::repaint(std::string* out) {
   std::array<bool, kScreenRows> differs{};
   int rows_differing = 0;
   for (int row = 0; row < rows; ++row) {
-    differs[row] = std::memcmp(wanted_[row].data(), shown_[row].data(),
+    differs[row] = std::memcmp(target(row).data(), shown_[row].data(),
                                sizeof(Look) * static_cast<std::size_t>(columns)) != 0;
     rows_differing += differs[row];
   }
@@ -260,8 +285,8 @@ void TerminalPainter::repaint(std::string* out) {
     int changed = 0, not_blank = 0;
     for (int row = 0; row < rows; ++row) {
       for (int column = 0; column < columns; ++column) {
-        changed += wanted_[row][column] != shown_[row][column];
-        not_blank += wanted_[row][column] != blank;
+        changed += target(row)[column] != shown_[row][column];
+        not_blank += target(row)[column] != blank;
       }
     }
     if (not_blank + static_cast<int>(caps_.clear.size()) + 8 < changed) {
@@ -275,9 +300,9 @@ void TerminalPainter::repaint(std::string* out) {
     // Where the row is background to its end, erasing the line may be
     // shorter than writing blanks.
     int tail = columns;
-    while (can_erase_line_ && tail > 0 && wanted_[row][tail - 1] == blank) --tail;
+    while (can_erase_line_ && tail > 0 && target(row)[tail - 1] == blank) --tail;
     for (int column = 0; column < columns; ++column) {
-      const Look& want = wanted_[row][column];
+      const Look& want = target(row)[column];
       if (want == shown_[row][column]) continue;
       if (column >= tail) {
         int last = column;
@@ -296,7 +321,7 @@ void TerminalPainter::repaint(std::string* out) {
       // so that the colours change once for both.
       const Look* pen = &want;
       for (int next = column + 1; want.fg == kAny && next < columns; ++next) {
-        const Look& ahead = wanted_[row][next];
+        const Look& ahead = target(row)[next];
         if (ahead == shown_[row][next] || ahead.bg != want.bg ||
             (ahead.flags & kReverse) != (want.flags & kReverse)) {
           break;
@@ -380,7 +405,7 @@ void TerminalPainter::move_to(int row, int column, std::string* out) {
     bool same = true;
     for (int c = cursor_column_; c < column && same; ++c) {
       const Look& s = shown_[row][c];
-      same = s == wanted_[row][c] && (s.flags & kUnknown) == 0 && pen_fits(s);
+      same = s == target(row)[c] && (s.flags & kUnknown) == 0 && pen_fits(s);
     }
     if (same) {
       for (int c = cursor_column_; c < column; ++c) out->push_back(shown_[row][c].ch);

@@ -57,7 +57,10 @@ class TerminalPainter {
 
   // The terminal's size now; a change forgets what it shows. The model is
   // shown at the top left, what fits of it; the rest of a larger terminal is
-  // blue.
+  // blue. A terminal of fewer than 80 columns or 24 rows (the 25th row is
+  // empty on every screen) shows, drawn over the last visible row of the
+  // model, the notice "Terminal too small: C x R, needs 80 x 24" in white on
+  // red, cut to fit, until it is large enough.
   void set_terminal_size(int rows, int columns);
 
   // Forgets the terminal's content, attributes and cursor: the next paint
@@ -103,6 +106,12 @@ class TerminalPainter {
   Look look_of(const Cell& cell) const;
   Look background_blank() const;
   bool pen_fits(const Look& look) const;
+  // What the terminal should show on `row`: the model, or on the notice's
+  // row the notice over it.
+  const std::array<Look, kScreenColumns>& target(int row) const {
+    return row == notice_row_ ? notice_ : wanted_[row];
+  }
+  void update_notice();
   bool scrolls_at(int row, int column) const;
 
   void clear_screen(std::string* out);
@@ -127,6 +136,11 @@ class TerminalPainter {
   std::array<std::array<Look, 8>, 16> colours_;  // of each PC colour pair
   int rows_ = kScreenRows;
   int columns_ = kScreenColumns;
+  // The small-terminal notice: its row (0-based; -1 for none) and text, and
+  // that row as it should look.
+  int notice_row_ = -1;
+  std::string notice_text_;
+  std::array<Look, kScreenColumns> notice_;
 
   // The model as last painted, and as the terminal should show it.
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> model_;

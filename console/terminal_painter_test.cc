@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -81,13 +82,19 @@ class Emulator {
 };
 
 // Every cell of the emulator's `rows` x `columns` against the model (the
-// background beside and below it); the cursor where the model has it.
+// background beside and below it), with `notice` in white on red over the
+// start of the model's last visible row; the cursor where the model has it.
 ::testing::AssertionResult shows_model(const Emulator& emulator, const Screen& screen,
-                                       const TerminalCapabilities& caps, int rows, int columns) {
+                                       const TerminalCapabilities& caps, int rows, int columns,
+                                       const std::string& notice = "") {
+  const int notice_row = std::min(rows, kScreenRows) - 1;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       const bool inside = row < kScreenRows && column < kScreenColumns;
-      const Cell want = inside ? screen.cell(column + 1, row + 1) : Cell{' ', kLightGrey, kBlue};
+      Cell want = inside ? screen.cell(column + 1, row + 1) : Cell{' ', kLightGrey, kBlue};
+      if (row == notice_row && column < static_cast<int>(notice.size())) {
+        want = Cell{notice[column], kWhite, kRed};
+      }
       const unsigned char c = static_cast<unsigned char>(want.ch);
       const char glyph = (c >= 32 && c < 127) ? want.ch : '?';
       const VTermScreenCell got = emulator.cell(row, column);
@@ -199,10 +206,23 @@ TEST_P(PainterOnTerminal, NothingChangedWritesNothing) {
 // told to forget, and repaints every cell, also the blue beside and below
 // the model on a larger terminal.
 TEST_P(PainterOnTerminal, ResizeAndForgetRepaintEverything) {
+  // Fewer than 80 columns or 24 rows get a notice over the last visible row
+  // of the model, cut short of the terminal's last column.
   struct Size {
     int rows, columns;
+    const char* notice;
   };
-  const Size kSizes[] = {{30, 100}, {20, 60}, {25, 80}, {26, 81}, {24, 80}, {25, 80}};
+  const Size kSizes[] = {
+      {30, 100, ""},
+      {20, 60, "Terminal too small: 60 x 20, needs 80 x 24"},
+      {25, 80, ""},
+      {26, 81, ""},
+      {24, 80, ""},
+      {23, 80, "Terminal too small: 80 x 23, needs 80 x 24"},
+      {30, 79, "Terminal too small: 79 x 30, needs 80 x 24"},  // on row 25, below the title
+      {10, 30, "Terminal too small: 30 x 10, "},
+      {25, 80, ""},
+  };
   TerminalPainter painter(caps_);
   Emulator emulator(kScreenRows, kScreenColumns);
   Screen screen;
@@ -220,7 +240,7 @@ TEST_P(PainterOnTerminal, ResizeAndForgetRepaintEverything) {
     out.clear();
     painter.repaint(&out);
     emulator.feed(out);
-    ASSERT_TRUE(shows_model(emulator, screen, caps_, size.rows, size.columns));
+    ASSERT_TRUE(shows_model(emulator, screen, caps_, size.rows, size.columns, size.notice));
     // Someone else writes; the painter forgets and repaints.
     emulator.feed(
         "\033[0m\033[2J\033[H\033[1;33;45mstopped\r\n\033[7mand continued\033[?25h"
@@ -229,12 +249,12 @@ TEST_P(PainterOnTerminal, ResizeAndForgetRepaintEverything) {
     out.clear();
     painter.repaint(&out);
     emulator.feed(out);
-    ASSERT_TRUE(shows_model(emulator, screen, caps_, size.rows, size.columns));
+    ASSERT_TRUE(shows_model(emulator, screen, caps_, size.rows, size.columns, size.notice));
     for (int i = 0; i < 5; ++i) scribble(&random, &screen);
     out.clear();
     painter.paint(screen, &out);
     emulator.feed(out);
-    ASSERT_TRUE(shows_model(emulator, screen, caps_, size.rows, size.columns));
+    ASSERT_TRUE(shows_model(emulator, screen, caps_, size.rows, size.columns, size.notice));
   }
 }
 

@@ -424,13 +424,15 @@ class ProgramOnTerminal : public testing::TestWithParam<const char*> {
   }
 
   // Every cell of a rows x columns terminal is blue, but for the red line
-  // of the VFO in `red_row` (0: none), columns 2..23.
+  // of the VFO in `red_row` (0: none), columns 2..23, and a notice of
+  // `notice_length` characters at the start of the last row.
   void expect_backgrounds(const TerminalSession& s, int red_row, int rows = 25,
-                          int columns = 80) {
+                          int columns = 80, int notice_length = 0) {
     int wrong = 0;
     for (int row = 1; row <= rows; ++row) {
       for (int column = 1; column <= columns; ++column) {
-        const bool red = row == red_row && column >= 2 && column <= 23;
+        const bool red = (row == red_row && column >= 2 && column <= 23) ||
+                         (row == rows && column <= notice_length);
         const bool right = mono() ? s.reverse(column, row) == red
                                   : s.background(column, row) == (red ? kRed : kBlue);
         if (!right && wrong++ < 5) {
@@ -537,12 +539,21 @@ TEST_P(ProgramOnTerminal, SessionShowsEveryScreenExactly) {
   session.resize(20, 60);
   session.settle();
   EXPECT_EQ(session.row_text(3).substr(1, 22), " VFO B =  135.700 kHz ");
-  expect_backgrounds(session, 3, 20, 60);
-  session.resize(25, 80);
-  session.settle();
+  const std::string notice = "Terminal too small: 60 x 20, needs 80 x 24";
+  EXPECT_EQ(session.row_text(20), notice + std::string(60 - notice.size(), ' '));
+  expect_look(session, 1, 20, kWhite, kRed);
+  expect_backgrounds(session, 3, 20, 60, static_cast<int>(notice.size()));
+  // The notice stays over what the program draws meanwhile.
   session.send(right);
   session.settle();
   EXPECT_EQ(session.row_text(3).substr(1, 22), " VFO B =  135.701 kHz ");
+  EXPECT_EQ(session.row_text(20).substr(0, notice.size()), notice);
+  session.resize(25, 80);
+  session.settle();
+  EXPECT_EQ(session.screen_text().find("Terminal too small"), std::string::npos);
+  session.send(right);
+  session.settle();
+  EXPECT_EQ(session.row_text(3).substr(1, 22), " VFO B =  135.702 kHz ");
   EXPECT_EQ(session.row_text(24).substr(2, sizeof kTitle - 1), kTitle);
   expect_backgrounds(session, 3);
   expect_look(session, 19, 3, kWhite, kRed);
