@@ -13,7 +13,11 @@
 #include "core/tuning.h"
 #include "dds/dds.h"
 #include "dds/line_driver.h"
+#include "port/fake_sys_calls.h"
+#include "port/port_ppdev.h"
 #include "port/recording_port.h"
+#include "testing/scratch_directory.h"
+#include "testing/test_files.h"
 
 namespace ddsvfo {
 namespace {
@@ -151,6 +155,33 @@ TEST_F(MainLoop, PortKeyCyclesAndReinitialisesEveryTime) {
   run();
   EXPECT_EQ(settings.port_number, 2);
   EXPECT_EQ(port_.selected, (std::vector<std::uint16_t>{0x3BC, 0x278, 0x378}));
+}
+
+// The main screen says how the bytes go out, and says it anew after every
+// P: ppdev over a proc tree with ports at 0x378 and 0x278 only.
+TEST_F(MainLoop, PortLineFollowsThePKey) {
+  const ScratchDirectory scratch;
+  const std::string proc = scratch.path().string();
+  write_text_file(proc + "/sys/dev/parport/parport0/base-addr", "888\t0\n");
+  write_text_file(proc + "/sys/dev/parport/parport1/base-addr", "632\t0\n");
+  FakeSysCalls sys;
+  PpdevPort ppdev(sys, proc, "");
+  port_io_attach(&ppdev);
+  dds_initialise();
+
+  std::vector<std::string> lines;  // row 21 at every wait
+  console_.on_idle = [&] {
+    lines.push_back(console_screen().trimmed_row_text(21));
+    console_.push_char(lines.size() < 4 ? 'p' : kEsc);
+  };
+  EXPECT_EQ(main_loop(), 0);
+  port_io_attach(&port_);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "  /dev/parport0 (ppdev)",
+                       "  not available: no /dev/parport device at 0x3BC",
+                       "  /dev/parport1 (ppdev)",
+                       "  /dev/parport0 (ppdev)",
+                   }));
 }
 
 TEST_F(MainLoop, VTogglesTheSelectionMode) {

@@ -344,6 +344,19 @@ TEST_F(Program, TypedFrequencyReachesTheScreenAndTheChip) {
   EXPECT_EQ(file_bytes(dir_.file("SETTINGS.VFO")), bytes_of(expected));
 }
 
+TEST_F(Program, PortLineSaysHowTheBytesGoOut) {
+  auto session = start_at_main_screen();
+  EXPECT_EQ(session->row_text(21), "  simulated" + std::string(69, ' '));
+  EXPECT_EQ(session->foreground(3, 21), kLightGrey);
+  EXPECT_EQ(session->background(3, 21), kBlue);
+  session->send("p");  // the simulator reaches every port
+  session->settle();
+  EXPECT_EQ(session->row_text(15).substr(2, 35), "[P] Printer port number = 3 (0x3BC)");
+  EXPECT_EQ(session->row_text(21), "  simulated" + std::string(69, ' '));
+  EXPECT_EQ(session->row_text(20).substr(0, 15), "  [ESC] to exit");
+  EXPECT_EQ(session->row_text(22), std::string(80, ' '));
+}
+
 TEST_F(Program, WithoutAParallelPortTheDefaultRunSaysSoPausesAndWorks) {
   write_settings(default_settings());
   TerminalSession::Options options;
@@ -358,6 +371,11 @@ TEST_F(Program, WithoutAParallelPortTheDefaultRunSaysSoPausesAndWorks) {
   session.send(keys::kRight);
   session.settle();
   EXPECT_EQ(session.row_text(2).substr(1, 22), " VFO A =    0.001 kHz ");
+  // The main screen keeps saying so, in short.
+  EXPECT_EQ(session.row_text(21).substr(0, 17), "  not available: ");
+  EXPECT_NE(session.row_text(21).find("no-such-parport"), std::string::npos)
+      << session.row_text(21);
+  EXPECT_EQ(session.foreground(3, 21), kLightGrey);
   session.send(keys::kEsc);
   EXPECT_EQ(session.wait_exit(), 0);
 }

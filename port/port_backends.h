@@ -7,9 +7,10 @@
 // Any of them may be wrapped in a trace that appends one line per
 // data-register write: the byte sent, as two upper-case hex digits.
 //
-// A new method is its backend's file (the class, and the factory its header
-// declares, built by port/CMakeLists.txt) and one row of the table in
-// port_backends.cc; the command line and --help need no change.
+// A new method is its backend's file (the class, whose describe() gives the
+// main screen its port line, and the factory its header declares, built by
+// port/CMakeLists.txt) and one row of the table in port_backends.cc; the
+// command line and --help need no change.
 #ifndef DDSVFO_PORT_PORT_BACKENDS_H_
 #define DDSVFO_PORT_PORT_BACKENDS_H_
 

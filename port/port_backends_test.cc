@@ -34,5 +34,24 @@ TEST(MakePortBackend, SimReadsItsStatusFile) {
   EXPECT_EQ(port->read_status(), 0x20);
 }
 
+// The main screen's line comes from the backend, through a trace unchanged.
+TEST(MakePortBackend, SimDescribesItselfTracedOrNot) {
+  const ScratchDirectory scratch;
+  for (const std::string trace : {"", "t.txt"}) {
+    SCOPED_TRACE(trace);
+    PortOptions options;
+    options.method = find_port_method("sim");
+    if (!trace.empty()) options.trace_file = scratch.file(trace);
+    std::string error;
+    auto port = make_port_backend(options, &error);
+    ASSERT_NE(port, nullptr) << error;
+    EXPECT_EQ(port->select_port(printer_port(1)), "");
+    port_io_attach(port.get());
+    EXPECT_EQ(io_describe_port(), "simulated");
+    port_io_attach(nullptr);
+  }
+  EXPECT_EQ(io_describe_port(), "not available: no port backend");
+}
+
 }  // namespace
 }  // namespace ddsvfo

@@ -22,23 +22,29 @@ std::string DirectPort::select_port(const PrinterPort& port) {
   if (granted_ && port.address == base_) return "";
   release();
   base_ = port.address;
+  hex_ = port.hex;
   const int r = sys_.ioperm(base_, kRegisters, true);
   if (r == 0) {
     granted_ = true;
     return "";
   }
-  std::string reason = "ioperm: " + errno_text(-r);
+  problem_ = "ioperm: " + errno_text(-r);
+  std::string fix;
   switch (-r) {
     case EPERM:
-      reason += " (run as root or give the program CAP_SYS_RAWIO; under kernel lockdown use --port=ppdev)";
+      fix = " (run as root or give the program CAP_SYS_RAWIO; under kernel lockdown use --port=ppdev)";
       break;
     case ENOSYS:
-      reason += " (this kernel has no ioperm support; use --port=ppdev)";
+      fix = " (this kernel has no ioperm support; use --port=ppdev)";
       break;
     default:
       break;
   }
-  return port_unavailable(port, reason);
+  return port_unavailable(port, problem_ + fix);
+}
+
+std::string DirectPort::describe() const {
+  return granted_ ? std::string("I/O ports ") + hex_ + " (direct)" : port_not_available(problem_);
 }
 
 void DirectPort::release() {

@@ -32,13 +32,17 @@ class DirectPort : public PortBackend {
   void write_data(std::uint8_t value) override;
   // inb from the status register; 0xFF without permission.
   std::uint8_t read_status() override;
+  // The port's first address, "I/O ports 0x378 (direct)".
+  std::string describe() const override;
 
  private:
   void release();
 
   SysCalls& sys_;
   std::uint16_t base_ = 0;
+  const char* hex_ = "";  // base_ as the screen shows it
   bool granted_ = false;
+  std::string problem_ = "no port selected";  // why the last selection failed
 };
 
 }  // namespace ddsvfo

@@ -1,5 +1,7 @@
 #include "port/port_io.h"
 
+#include "port/port_messages.h"
+
 namespace ddsvfo {
 
 namespace {
@@ -24,6 +26,10 @@ std::uint8_t io_read_status() { return g_backend ? g_backend->read_status() : 0x
 
 void io_flush() {
   if (g_backend) g_backend->flush();
+}
+
+std::string io_describe_port() {
+  return g_backend ? g_backend->describe() : port_not_available("no port backend");
 }
 
 }  // namespace ddsvfo

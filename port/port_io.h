@@ -32,6 +32,12 @@ class PortBackend {
   // End of a complete operation (initialisation or frequency load): a good
   // moment to flush buffered traces.
   virtual void flush() {}
+  // How the bytes reach the port, in a few words for the screen: the device
+  // or the addresses and the method ("/dev/parport0 (ppdev)", "I/O ports
+  // 0x378 (direct)", "simulated"). When the last selection failed, or before
+  // the first, "not available: " and the reason without its fix
+  // ("not available: /dev/parport0: Permission denied").
+  virtual std::string describe() const = 0;
 };
 
 // Chooses the backend for every later access. The backend must outlive its use.
@@ -46,6 +52,9 @@ void io_write_data(std::uint8_t value);
 std::uint8_t io_read_status();
 // Tells the attached backend that a complete operation has ended.
 void io_flush();
+// The attached backend's describe(); "not available: no port backend"
+// without one.
+std::string io_describe_port();
 
 }  // namespace ddsvfo
 

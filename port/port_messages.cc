@@ -9,8 +9,10 @@ std::string port_label(const PrinterPort& port) {
 }
 
 std::string port_unavailable(const PrinterPort& port, const std::string& reason) {
-  return port_label(port) + " not available: " + reason;
+  return port_label(port) + " " + port_not_available(reason);
 }
+
+std::string port_not_available(const std::string& reason) { return "not available: " + reason; }
 
 std::string errno_text(int error) { return std::strerror(error); }
 

@@ -1,6 +1,8 @@
 // The one place where a port backend's failure becomes a line for the
 // operator: which port, why, and the usual fix, e.g.
 //   Printer port 2 (0x378) not available: /dev/parport0: Permission denied (add yourself to group lp)
+// and its short form on the main screen, the reason without the fix:
+//   not available: /dev/parport0: Permission denied
 #ifndef DDSVFO_PORT_PORT_MESSAGES_H_
 #define DDSVFO_PORT_PORT_MESSAGES_H_
 
@@ -13,8 +15,11 @@ namespace ddsvfo {
 // "Printer port 2 (0x378)": the port's number and address from its table row.
 std::string port_label(const PrinterPort& port);
 
-// "<port_label> not available: <reason>".
+// "<port_label> not available: <reason>", the line of a failed selection.
 std::string port_unavailable(const PrinterPort& port, const std::string& reason);
+
+// "not available: <reason>", the screen's short form of the same (describe).
+std::string port_not_available(const std::string& reason);
 
 // strerror of a positive errno value, e.g. "Permission denied".
 std::string errno_text(int error);

@@ -40,18 +40,18 @@ long read_base_address(const std::filesystem::path& file) {
   return value;
 }
 
-std::string with_fix(const std::string& device, int error) {
-  std::string fix;
+// What usually helps when a ppdev call fails with `error`, as the end of
+// the operator's line; "" when nothing in particular does.
+const char* fix_for(int error) {
   switch (error) {
-    case ENOENT: fix = " (modprobe ppdev)"; break;
+    case ENOENT: return " (modprobe ppdev)";
     case EACCES:
-    case EPERM: fix = " (add yourself to group lp)"; break;
+    case EPERM: return " (add yourself to group lp)";
     case ENXIO:
-    case ENODEV: fix = " (no port behind it: check the port is enabled)"; break;
-    case EBUSY: fix = " (busy with the lp driver: rmmod lp)"; break;
-    default: break;
+    case ENODEV: return " (no port behind it: check the port is enabled)";
+    case EBUSY: return " (busy with the lp driver: rmmod lp)";
+    default: return "";
   }
-  return device + ": " + errno_text(error) + fix;
 }
 
 }  // namespace
@@ -85,17 +85,24 @@ std::string PpdevPort::select_port(const PrinterPort& port) {
   if (!device.empty() && device == device_ && fd_ >= 0) return "";
   release();
   if (device.empty()) {
-    return port_unavailable(port, std::string("no /dev/parport device at ") + port.hex +
-                                      " (modprobe ppdev; check the port is enabled)");
+    problem_ = std::string("no /dev/parport device at ") + port.hex;
+    return port_unavailable(port, problem_ + " (modprobe ppdev; check the port is enabled)");
   }
-  const std::string reason = claim(device);
-  if (!reason.empty()) return port_unavailable(port, reason);
+  const int error = claim(device);
+  if (error != 0) {
+    problem_ = device + ": " + errno_text(error);
+    return port_unavailable(port, problem_ + fix_for(error));
+  }
   return "";
 }
 
-std::string PpdevPort::claim(const std::string& device) {
+std::string PpdevPort::describe() const {
+  return fd_ >= 0 ? device_ + " (ppdev)" : port_not_available(problem_);
+}
+
+int PpdevPort::claim(const std::string& device) {
   int fd = sys_.open(device, O_RDWR);
-  if (fd < 0) return with_fix(device, -fd);
+  if (fd < 0) return -fd;
 
   // Exclusive access keeps other drivers off the port while we own it, but
   // the kernel refuses it (ENXIO) while lp is registered on the port; then
@@ -105,12 +112,12 @@ std::string PpdevPort::claim(const std::string& device) {
   if (r == -ENXIO && exclusive) {
     sys_.close(fd);
     fd = sys_.open(device, O_RDWR);
-    if (fd < 0) return with_fix(device, -fd);
+    if (fd < 0) return -fd;
     r = sys_.ioctl(fd, PPCLAIM, nullptr);
   }
   if (r < 0) {
     sys_.close(fd);
-    return with_fix(device, -r);
+    return -r;
   }
 
   int direction = 0;  // data lines driven by the port
@@ -118,11 +125,11 @@ std::string PpdevPort::claim(const std::string& device) {
   if (r < 0) {
     sys_.ioctl(fd, PPRELEASE, nullptr);
     sys_.close(fd);
-    return with_fix(device, -r);
+    return -r;
   }
   fd_ = fd;
   device_ = device;
-  return "";
+  return 0;
 }
 
 void PpdevPort::release() {

@@ -43,17 +43,21 @@ class PpdevPort : public PortBackend {
   void write_data(std::uint8_t value) override;
   // PPRSTATUS; 0xFF when no device is claimed or the read fails.
   std::uint8_t read_status() override;
+  // The claimed device, "/dev/parport0 (ppdev)".
+  std::string describe() const override;
 
  private:
   void release();
-  // Opens and claims `device`; "" on success, else the reason with its fix.
-  std::string claim(const std::string& device);
+  // Opens and claims `device`; 0 on success, else the errno value of the
+  // call that failed.
+  [[nodiscard]] int claim(const std::string& device);
 
   SysCalls& sys_;
   std::string proc_root_;
   std::string device_override_;
   std::string device_;  // the claimed device, "" when none
   int fd_ = -1;
+  std::string problem_ = "no port selected";  // why the last selection failed
 };
 
 }  // namespace ddsvfo

@@ -75,24 +75,31 @@ TEST_F(PpdevTest, FailuresNameThePortTheReasonAndTheFix) {
     std::vector<int> answers;
     int number;
     const char* message;
+    const char* shown;  // the short form, on the main screen
   } const kCases[] = {
       {"open", {-EACCES}, 2,
        "Printer port 2 (0x378) not available: /dev/parport0: Permission denied (add yourself to "
-       "group lp)"},
+       "group lp)",
+       "not available: /dev/parport0: Permission denied"},
       {"open", {-ENOENT}, 2,
        "Printer port 2 (0x378) not available: /dev/parport0: No such file or directory (modprobe "
-       "ppdev)"},
+       "ppdev)",
+       "not available: /dev/parport0: No such file or directory"},
       {"PPCLAIM", {-ENXIO, -ENXIO}, 1,
        "Printer port 1 (0x278) not available: /dev/parport1: No such device or address (no port "
-       "behind it: check the port is enabled)"},
+       "behind it: check the port is enabled)",
+       "not available: /dev/parport1: No such device or address"},
       {"PPCLAIM", {-EBUSY}, 2,
        "Printer port 2 (0x378) not available: /dev/parport0: Device or resource busy (busy with "
-       "the lp driver: rmmod lp)"},
+       "the lp driver: rmmod lp)",
+       "not available: /dev/parport0: Device or resource busy"},
       {"PPDATADIR", {-EIO}, 2,
-       "Printer port 2 (0x378) not available: /dev/parport0: Input/output error"},
+       "Printer port 2 (0x378) not available: /dev/parport0: Input/output error",
+       "not available: /dev/parport0: Input/output error"},
       {"open", {}, 3,
        "Printer port 3 (0x3BC) not available: no /dev/parport device at 0x3BC (modprobe ppdev; "
-       "check the port is enabled)"},
+       "check the port is enabled)",
+       "not available: no /dev/parport device at 0x3BC"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.message);
@@ -101,6 +108,7 @@ TEST_F(PpdevTest, FailuresNameThePortTheReasonAndTheFix) {
     fake.status = 0x00;
     PpdevPort port(fake, proc, "");
     EXPECT_EQ(port.select_port(printer_port(c.number)), c.message);
+    EXPECT_EQ(port.describe(), c.shown);
     EXPECT_TRUE(fake.open_fds.empty());
     const std::size_t calls = fake.calls.size();
     port.write_data(0xF9);  // no port: writes dropped, reads high
@@ -120,6 +128,23 @@ TEST_F(PpdevTest, ReleasesAndClosesBeforeClaimingAnotherPort) {
   sys.calls.clear();
   EXPECT_NE(port.select_port(printer_port(3)), "");
   EXPECT_EQ(sys.calls, (Calls{"ioctl 4 PPRELEASE", "close 4"}));
+}
+
+// What the main screen says follows the port: the device claimed for it, or
+// why there is none.
+TEST_F(PpdevTest, DescribesTheDeviceOfTheSelectedPort) {
+  PpdevPort port(sys, proc, "");
+  EXPECT_EQ(port.describe(), "not available: no port selected");
+  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  EXPECT_EQ(port.describe(), "/dev/parport0 (ppdev)");
+  ASSERT_NE(port.select_port(printer_port(3)), "");
+  EXPECT_EQ(port.describe(), "not available: no /dev/parport device at 0x3BC");
+  ASSERT_EQ(port.select_port(printer_port(1)), "");
+  EXPECT_EQ(port.describe(), "/dev/parport1 (ppdev)");
+
+  PpdevPort named(sys, proc, "/dev/parport7");
+  ASSERT_EQ(named.select_port(printer_port(3)), "");
+  EXPECT_EQ(named.describe(), "/dev/parport7 (ppdev)");
 }
 
 TEST_F(PpdevTest, ReleasesAndClosesWhenItGoes) {

@@ -37,6 +37,7 @@ class SimPort : public PortBackend {
   // The status file parsed afresh at every read; 0xFF when it is missing or
   // unparsable.
   std::uint8_t read_status() override;
+  std::string describe() const override { return "simulated"; }
 
  private:
   std::string status_file_;

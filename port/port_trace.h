@@ -29,6 +29,8 @@ class TracePort : public PortBackend {
   std::uint8_t read_status() override { return inner_->read_status(); }
   // Writes the pending lines to the file, then flushes the inner backend.
   void flush() override;
+  // The inner backend's: the trace changes nothing of how the bytes go out.
+  std::string describe() const override { return inner_->describe(); }
 
  private:
   TracePort(int fd, std::unique_ptr<PortBackend> inner) : fd_(fd), inner_(std::move(inner)) {}

@@ -20,12 +20,14 @@ class RecordingPort : public PortBackend {
   int status_reads = 0;
   int flushes = 0;
   std::string problem;                  // what select_port answers
+  std::string description = "recorded"; // what describe answers
   std::function<void()> on_status_read; // called before each status read, may change `status`
 
   std::string select_port(const PrinterPort& port) override;
   void write_data(std::uint8_t value) override { data.push_back(value); }
   std::uint8_t read_status() override;
   void flush() override { ++flushes; }
+  std::string describe() const override { return description; }
 };
 
 }  // namespace ddsvfo

@@ -1,10 +1,12 @@
 #include "ui/main_screen.h"
 
 #include <cstdint>
+#include <string>
 
 #include "base/hex.h"
 #include "console/console.h"
 #include "core/settings.h"
+#include "port/port_io.h"
 #include "port/printer_ports.h"
 
 namespace ddsvfo {
@@ -62,6 +64,17 @@ void draw_vfo(int i) {
   write_vfo_parameter(30, i, i + 5, "Offset ", settings.offset[i] / Extended(1000), 3, " kHz ");
 }
 
+// How the bytes go out, on row 21 in the frame's grey: written across the
+// whole row, so that a shorter text after the P key leaves nothing of the
+// longer one before it, and cut at the row's end.
+void draw_port_state() {
+  std::string line = io_describe_port();
+  line.resize(kScreenColumns - 2, ' ');
+  console_move_to(3, 21);
+  console_set_foreground(kLightGrey);
+  console_write_text(line);
+}
+
 }  // namespace
 
 void draw_static_screen() {
@@ -104,6 +117,8 @@ void draw_values() {
   console_write_text(" (");
   console_write_text(printer_port(settings.port_number).hex);
   console_write_text(")");
+
+  draw_port_state();
 
   begin_panel_line(16, "[V] ");
   console_write_text("VFO selection: ");

@@ -7,6 +7,7 @@
 //   rows 7-10  col 3   multipliers [F1]-[F4]; col 30 offsets [F5]-[F8]
 //   rows 12-16 col 3   clock [F], slowdown [S], mask [I], port [P], mode [V]
 //   rows 19,20 col 3   "[F10] for help", "[ESC] to exit"
+//   row 21     col 3   how the bytes reach the port, in grey
 //   row 22     col 3   the open prompt, if any
 //   row 24     col 3   the title, in cyan
 #ifndef DDSVFO_UI_MAIN_SCREEN_H_
@@ -17,8 +18,9 @@ namespace ddsvfo {
 // The frame. REQUIRES: the screen has just been cleared. Leaves cyan in force.
 void draw_static_screen();
 
-// The values panel from the current settings. Leaves light green on blue in
-// force, the colours of the messages written after the main loop ends.
+// The values panel from the current settings, and the port's state from its
+// backend. Leaves light green on blue in force, the colours of the messages
+// written after the main loop ends.
 void draw_values();
 
 }  // namespace ddsvfo

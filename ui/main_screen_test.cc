@@ -18,6 +18,10 @@ using ::testing::ElementsAreArray;
 
 class MainScreen : public UiTest {
  protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    port.description = "/dev/parport0 (ppdev)";
+  }
   // What the main loop does after a clear: the frame, then the first pass's panel.
   void draw_main_screen() {
     draw_static_screen();
@@ -70,8 +74,9 @@ const Row kDefaultScreen[kScreenRows] = {
      "..llllllllllllll"},
     {"  [ESC] to exit",
      "..lllllllllllll"},
-    {"",
-     ""},
+    // The port line's grey runs to the end of the row.
+    {"  /dev/parport0 (ppdev)",
+     ".." + std::string(78, 'l')},
     {"",
      ""},
     {"",
@@ -210,6 +215,25 @@ TEST_F(MainScreen, PortStepsRedrawCleanlyWithoutClear) {
   draw_values();
 
   EXPECT_EQ(screen_row(15), "  [P] Printer port number = 1 (0x278)");
+}
+
+// The port's line says what the backend says, and a shorter text after the
+// P key covers all of the longer one before it; a text too long for the row
+// stops at its end.
+TEST_F(MainScreen, PortLineFollowsTheBackend) {
+  port.description = "not available: /dev/parport0: Permission denied";
+  draw_main_screen();
+  EXPECT_EQ(screen_row(21), "  not available: /dev/parport0: Permission denied");
+  port.description = "simulated";
+  draw_values();
+  EXPECT_EQ(screen_row(21), "  simulated");
+  EXPECT_EQ(screen_colours(21), ".." + std::string(78, 'l'));
+
+  port.description = std::string(100, 'x');
+  draw_values();
+  EXPECT_EQ(screen_row(21), "  " + std::string(78, 'x'));
+  EXPECT_EQ(screen_row(22), "");
+  EXPECT_EQ(screen_row(20), "  [ESC] to exit");
 }
 
 TEST_F(MainScreen, ValuesLeaveLightGreenOnBlueForLaterMessages) {
