@@ -61,6 +61,7 @@ void dds_load_phase(std::uint16_t index, std::uint16_t value) {
 
 void dds_initialise() {
   update_derived_values();
+  io_set_slowdown(settings.slowdown);
   g_port_problem = io_select_port(settings.port_number);
 
   port_clear_bits(0xFF);

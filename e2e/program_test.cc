@@ -14,6 +14,8 @@
 #include "dds/trace_reader.h"
 #include "e2e/terminal_session.h"
 #include "e2e/terminfo_keys.h"
+#include "port/ftdi_calls.h"
+#include "port/gpiod_calls.h"
 #include "testing/scratch_directory.h"
 #include "testing/settings_testdata.h"
 #include "testing/test_files.h"
@@ -378,6 +380,44 @@ TEST_F(Program, WithoutAParallelPortTheDefaultRunSaysSoPausesAndWorks) {
   EXPECT_EQ(session.foreground(3, 21), kLightGrey);
   session.send(keys::kEsc);
   EXPECT_EQ(session.wait_exit(), 0);
+}
+
+TEST_F(Program, WithoutItsGpioChipOrFtdiDeviceARunSaysSoPausesAndWorks) {
+  struct Case {
+    bool built;
+    std::vector<std::string> args;
+    std::string message;
+    std::string port_line;  // row 21 of the main screen, the reason in short
+  } const kCases[] = {
+      {gpiod_calls() != nullptr,
+       {"--port=gpio", "--gpio-chip=no-such-chip"},
+       "GPIO chip no-such-chip not available: ",
+       "  not available: no-such-chip: "},
+      {ftdi_calls() != nullptr,
+       {"--port=ftdi", "--ftdi=s:0x0403:0x6001:NO-SUCH-SERIAL"},
+       "FTDI s:0x0403:0x6001:NO-SUCH-SERIAL not available: ",
+       "  not available: s:0x0403:0x6001:NO-SUCH-SERIAL: "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args[0]);
+    if (!c.built) continue;  // a build without the library offers no such method
+    write_settings(default_settings());
+    TerminalSession::Options options;
+    options.directory = dir_.path();
+    options.args = c.args;
+    TerminalSession session(options);
+    ASSERT_TRUE(session.wait_for_text("Hit any key to continue..."));
+    session.settle();
+    EXPECT_EQ(session.row_text(1).substr(0, c.message.size()), c.message);
+    session.send("x");
+    ASSERT_TRUE(session.wait_for_text(kTitle));
+    session.send(keys::kRight);
+    session.settle();
+    EXPECT_EQ(session.row_text(2).substr(1, 22), " VFO A =    0.001 kHz ");
+    EXPECT_EQ(session.row_text(21).substr(0, c.port_line.size()), c.port_line);
+    session.send(keys::kEsc);
+    EXPECT_EQ(session.wait_exit(), 0);
+  }
 }
 
 // A FIFO in the settings file's place, with or without a writer, is

@@ -1,6 +1,10 @@
 #include "port/port_backends.h"
 
+#include "port/ftdi_calls.h"
+#include "port/gpiod_calls.h"
 #include "port/port_direct.h"
+#include "port/port_ftdi.h"
+#include "port/port_gpio.h"
 #include "port/port_ppdev.h"
 #include "port/port_sim.h"
 #include "port/port_trace.h"
@@ -12,6 +16,27 @@ const std::vector<PortMethod>& port_methods() {
       {"ppdev", "the kernel's /dev/parportN", make_ppdev_port,
        {{"device", "DEVICE", "use this /dev/parportN for any port number"}}},
       {"direct", "I/O ports, needs root", make_direct_port, {}},
+      {"gpio",
+       gpiod_calls() ? "GPIO lines through libgpiod, e.g. a Raspberry Pi header"
+                     : "GPIO lines (not built: libgpiod was not found)",
+       make_gpio_port,
+       {{"gpio-chip", "NAME", "the GPIO chip (default gpiochip0)"},
+        {"gpio-lines", "LINES",
+         "line offsets of SDATA,SCLK,FSYNC,SEL12,SEL13\n"
+         "(SEL12, SEL13: the inputs for pins 12, 13); default\n"
+         "17,27,22,23,24, on a Raspberry Pi header pins 11, 13,\n"
+         "15, 16, 18, and ground on pin 14"}}},
+      {"ftdi",
+       ftdi_calls() ? "an FTDI USB chip (FT232R, FT2232) in bit-bang mode"
+                    : "an FTDI USB chip (not built: libftdi1 was not found)",
+       make_ftdi_port,
+       {{"ftdi", "DESCRIPTION",
+         "libftdi's device string, i:VID:PID[:N],\n"
+         "s:VID:PID:SERIAL or d:BUS/DEV (default i:0x0403:0x6001,\n"
+         "the first FT232R)"},
+        {"ftdi-pins", "BITS",
+         "D bits of SDATA,SCLK,FSYNC,SEL12,SEL13\n"
+         "(default 0,1,2,5,4: FT232R TXD, RXD, RTS#, DSR#, DTR#)"}}},
       {"sim", "no hardware", make_sim_port,
        {{"status-file", "FILE", "the status byte (e.g. 0x30) is read from FILE\n"
                         "(bit 5 is pin 12, bit 4 is pin 13)"}}},

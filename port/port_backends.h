@@ -3,6 +3,8 @@
 // built. The first row is the default:
 //   ppdev   the kernel's /dev/parportN whose base address matches
 //   direct  x86 I/O ports through ioperm (root or CAP_SYS_RAWIO)
+//   gpio    the lines of a GPIO chip through libgpiod (built where found)
+//   ftdi    an FTDI USB chip in bit-bang mode through libftdi1 (likewise)
 //   sim     no hardware; status reads come from a file, or 0xFF
 // Any of them may be wrapped in a trace that appends one line per
 // data-register write: the byte sent, as two upper-case hex digits.

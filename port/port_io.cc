@@ -32,4 +32,8 @@ std::string io_describe_port() {
   return g_backend ? g_backend->describe() : port_not_available("no port backend");
 }
 
+void io_set_slowdown(std::uint16_t count) {
+  if (g_backend) g_backend->set_slowdown(count);
+}
+
 }  // namespace ddsvfo

@@ -38,6 +38,11 @@ class PortBackend {
   // the first, "not available: " and the reason without its fix
   // ("not available: /dev/parport0: Permission denied").
   virtual std::string describe() const = 0;
+  // The operator's slow-down count, given before every select_port. A
+  // backend whose device clocks the writes out itself (FTDI bit-bang) sets
+  // its clock from it; the others ignore it, as the line driver's delay
+  // loop after every write paces them.
+  virtual void set_slowdown(std::uint16_t count) { (void)count; }
 };
 
 // Chooses the backend for every later access. The backend must outlive its use.
@@ -55,6 +60,8 @@ void io_flush();
 // The attached backend's describe(); "not available: no port backend"
 // without one.
 std::string io_describe_port();
+// Gives the attached backend the slow-down for its next selection.
+void io_set_slowdown(std::uint16_t count);
 
 }  // namespace ddsvfo
 

@@ -12,6 +12,10 @@ std::string port_unavailable(const PrinterPort& port, const std::string& reason)
   return port_label(port) + " " + port_not_available(reason);
 }
 
+std::string device_unavailable(const std::string& device, const std::string& reason) {
+  return device + " " + port_not_available(reason);
+}
+
 std::string port_not_available(const std::string& reason) { return "not available: " + reason; }
 
 std::string errno_text(int error) { return std::strerror(error); }

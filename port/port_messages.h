@@ -18,6 +18,10 @@ std::string port_label(const PrinterPort& port);
 // "<port_label> not available: <reason>", the line of a failed selection.
 std::string port_unavailable(const PrinterPort& port, const std::string& reason);
 
+// "<device> not available: <reason>", for backends that reach the link by
+// other means than a printer port, e.g. "GPIO chip gpiochip0".
+std::string device_unavailable(const std::string& device, const std::string& reason);
+
 // "not available: <reason>", the screen's short form of the same (describe).
 std::string port_not_available(const std::string& reason);
 

@@ -27,6 +27,7 @@ class TracePort : public PortBackend {
   std::string select_port(const PrinterPort& port) override { return inner_->select_port(port); }
   void write_data(std::uint8_t value) override;
   std::uint8_t read_status() override { return inner_->read_status(); }
+  void set_slowdown(std::uint16_t count) override { inner_->set_slowdown(count); }
   // Writes the pending lines to the file, then flushes the inner backend.
   void flush() override;
   // The inner backend's: the trace changes nothing of how the bytes go out.

@@ -1,0 +1,62 @@
+// The thin layer over libftdi1 (1.5) under the FTDI backend: one device at
+// a time, each call forwarded as it is, libftdi's own return codes passed
+// back. The backend's logic (what to collect, when to send, which message)
+// runs over this interface, so that tests use a fake and need no USB device.
+// Each of write_data, read_data and read_pins is one USB transfer for the
+// sizes the backend uses (at most one write chunk of libftdi's, 4096 bytes).
+#ifndef DDSVFO_PORT_FTDI_CALLS_H_
+#define DDSVFO_PORT_FTDI_CALLS_H_
+
+#include <cstdint>
+#include <string>
+
+namespace ddsvfo {
+
+// libftdi's bit modes that the backend uses.
+inline constexpr std::uint8_t kFtdiBitmodeSyncBitbang = 0x04;  // BITMODE_SYNCBB
+
+class FtdiCalls {
+ public:
+  virtual ~FtdiCalls() = default;
+
+  // ftdi_new, then ftdi_usb_open_string (d:BUS/DEV, i:VID:PID[:INDEX],
+  // s:VID:PID:SERIAL). 0, or libftdi's negative code (-3 no such device,
+  // -4 or -8 no permission, -5 claimed elsewhere, -11 bad description);
+  // kFtdiNoUsb when libusb cannot start. A failed open leaves nothing open.
+  virtual int open(const std::string& description) = 0;
+  // ftdi_usb_close and ftdi_free; nothing when nothing is open. The pins
+  // keep their last levels: the chip stays in bit-bang mode.
+  virtual void close() = 0;
+
+  // ftdi_set_latency_timer: how long (ms) the chip holds a partly filled
+  // packet of read-back bytes. 0 or negative.
+  virtual int set_latency_timer(std::uint8_t milliseconds) = 0;
+  // ftdi_set_bitmode: `outputs` has a 1 for each D bit that drives its pin.
+  virtual int set_bitmode(std::uint8_t outputs, std::uint8_t mode) = 0;
+  // ftdi_set_baudrate; in bit-bang mode libftdi turns it into the clock that
+  // takes one byte out per period.
+  virtual int set_baudrate(int rate) = 0;
+  // ftdi_tcioflush: drops what waits in both directions.
+  virtual int flush_buffers() = 0;
+
+  // ftdi_write_data: bytes written, or negative.
+  virtual int write_data(const std::uint8_t* data, int size) = 0;
+  // ftdi_read_data: bytes read (0 when none came yet), or negative.
+  virtual int read_data(std::uint8_t* data, int size) = 0;
+  // ftdi_read_pins: the levels on D0..D7 now. 0 or negative.
+  virtual int read_pins(std::uint8_t* pins) = 0;
+
+  // ftdi_get_error_string of the last failure, e.g. "device not found".
+  virtual std::string error_text() = 0;
+};
+
+// open's answer when libusb could not start (no USB on this machine).
+inline constexpr int kFtdiNoUsb = -100;
+
+// The real libftdi1 of this machine; null when the program was built
+// without it (ftdi_calls_missing.cc).
+FtdiCalls* ftdi_calls();
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_PORT_FTDI_CALLS_H_

@@ -1,0 +1,55 @@
+// The thin layer over libgpiod (1.6) under the GPIO backend. The backend's
+// logic (which lines, which flags, which message) is plain code over this
+// interface, so that tests run it over a fake on a machine without a GPIO
+// chip; the real layer does nothing but forward each call. Chips and line
+// requests are known by small handles, so that no libgpiod type shows here.
+#ifndef DDSVFO_PORT_GPIOD_CALLS_H_
+#define DDSVFO_PORT_GPIOD_CALLS_H_
+
+#include <string>
+#include <vector>
+
+namespace ddsvfo {
+
+// One request of lines, all in one kernel request: they share one handle in
+// the kernel, so that one bulk set or get is one ioctl for all of them.
+struct GpioLineRequest {
+  std::vector<unsigned> offsets;
+  bool output = false;
+  bool pull_up = false;  // inputs only: the bias pull-up (Linux 5.5 and later)
+  std::vector<int> levels;  // outputs only: the level each line starts at, 0 or 1
+};
+
+class GpiodCalls {
+ public:
+  virtual ~GpiodCalls() = default;
+
+  // gpiod_chip_open_lookup: the chip by name ("gpiochip0"), path, label or
+  // number. A chip handle (0 or more), or -errno.
+  virtual int open_chip(const std::string& name) = 0;
+  // gpiod_chip_num_lines. REQUIRES: an open chip.
+  virtual int chip_lines(int chip) = 0;
+  // gpiod_chip_close; releases what is still requested on it.
+  virtual void close_chip(int chip) = 0;
+
+  // gpiod_chip_get_lines, then gpiod_line_request_bulk as `consumer`:
+  // a request handle (0 or more), or -errno (EBUSY when a line is in use).
+  virtual int request_lines(int chip, const GpioLineRequest& request,
+                            const std::string& consumer) = 0;
+  // gpiod_line_release_bulk.
+  virtual void release_lines(int request) = 0;
+  // gpiod_line_set_value_bulk, one level per line in request order: one
+  // ioctl. 0, or -errno.
+  virtual int set_levels(int request, const std::vector<int>& levels) = 0;
+  // gpiod_line_get_value_bulk into `levels` (resized to the request): one
+  // ioctl. 0, or -errno.
+  virtual int get_levels(int request, std::vector<int>* levels) = 0;
+};
+
+// The real libgpiod of this machine; null when the program was built
+// without it (gpiod_calls_missing.cc).
+GpiodCalls* gpiod_calls();
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_PORT_GPIOD_CALLS_H_

@@ -1,0 +1,162 @@
+#include "port/port_gpio.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "port/port_messages.h"
+#include "port/signal_list.h"
+
+namespace ddsvfo {
+
+namespace {
+
+constexpr char kConsumer[] = "ddsvfo";
+
+std::string joined(const std::vector<unsigned>& offsets) {
+  std::string text;
+  for (unsigned offset : offsets) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(offset);
+  }
+  return text;
+}
+
+std::string chip_fix(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV: return " (no such GPIO chip: gpiodetect lists them; choose one with --gpio-chip)";
+    case EACCES:
+    case EPERM: return " (add yourself to group gpio, or give it the chip with a udev rule)";
+    default: return "";
+  }
+}
+
+std::string lines_fix(int error) {
+  switch (error) {
+    case EBUSY: return " (in use by another program or driver: gpioinfo shows which)";
+    case EACCES:
+    case EPERM: return " (add yourself to group gpio, or give it the chip with a udev rule)";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+bool parse_gpio_lines(std::string_view text, GpioLines* lines, std::string* error) {
+  unsigned n[kSignalCount];
+  if (!parse_signal_list(text, 9999, "--gpio-lines", n, error)) return false;
+  *lines = GpioLines{n[0], n[1], n[2], n[3], n[4]};
+  return true;
+}
+
+std::unique_ptr<PortBackend> make_gpio_port(const PortBackendValues& values, std::string* error) {
+  GpiodCalls* gpiod = gpiod_calls();
+  if (!gpiod) {
+    *error = "--port=gpio: this ddsvfo was built without libgpiod (install libgpiod-dev and build "
+             "again)";
+    return nullptr;
+  }
+  GpioOptions options;
+  if (const std::string chip = port_backend_value(values, "gpio-chip"); !chip.empty()) {
+    options.chip = chip;
+  }
+  if (const std::string lines = port_backend_value(values, "gpio-lines"); !lines.empty()) {
+    if (!parse_gpio_lines(lines, &options.lines, error)) return nullptr;
+  }
+  return std::make_unique<GpioPort>(*gpiod, std::move(options));
+}
+
+GpioPort::GpioPort(GpiodCalls& gpiod, GpioOptions options)
+    : gpiod_(gpiod), options_(std::move(options)) {}
+
+GpioPort::~GpioPort() { release(); }
+
+std::string GpioPort::select_port(const PrinterPort&) {
+  if (outputs_ >= 0) return "";
+  std::string reason, fix;
+  if (open_lines(&reason, &fix)) return "";
+  release();
+  problem_ = options_.chip + ": " + reason;
+  return device_unavailable("GPIO chip " + options_.chip, reason + fix);
+}
+
+std::string GpioPort::describe() const {
+  if (outputs_ < 0) return port_not_available(problem_);
+  const GpioLines& l = options_.lines;
+  return options_.chip + " lines " + joined({l.sdata, l.sclk, l.fsync, l.sel12, l.sel13}) +
+         " (gpio)";
+}
+
+bool GpioPort::open_lines(std::string* reason, std::string* fix) {
+  const int chip = gpiod_.open_chip(options_.chip);
+  if (chip < 0) {
+    *reason = errno_text(-chip);
+    *fix = chip_fix(-chip);
+    return false;
+  }
+  chip_ = chip;
+
+  const GpioLines& l = options_.lines;
+  const int count = gpiod_.chip_lines(chip_);
+  for (unsigned offset : {l.sdata, l.sclk, l.fsync, l.sel12, l.sel13}) {
+    if (offset >= static_cast<unsigned>(count)) {
+      *reason = "no line " + std::to_string(offset);
+      *fix = " (it has lines 0 to " + std::to_string(count - 1) +
+             "; choose others with --gpio-lines)";
+      return false;
+    }
+  }
+
+  GpioLineRequest outputs;
+  outputs.offsets = {l.sdata, l.sclk, l.fsync};
+  outputs.output = true;
+  outputs.levels = {0, 0, 0};
+  const int out = gpiod_.request_lines(chip_, outputs, kConsumer);
+  if (out < 0) {
+    *reason = "lines " + joined(outputs.offsets) + ": " + errno_text(-out);
+    *fix = lines_fix(-out);
+    return false;
+  }
+  outputs_ = out;
+
+  GpioLineRequest inputs;
+  inputs.offsets = {l.sel12, l.sel13};
+  inputs.pull_up = true;
+  int in = gpiod_.request_lines(chip_, inputs, kConsumer);
+  if (in == -EINVAL || in == -EOPNOTSUPP) {
+    // A kernel older than 5.5 knows no line bias; the selector inputs then
+    // need pull-ups of their own, and the DDS still works.
+    inputs.pull_up = false;
+    in = gpiod_.request_lines(chip_, inputs, kConsumer);
+  }
+  if (in < 0) {
+    *reason = "lines " + joined(inputs.offsets) + ": " + errno_text(-in);
+    *fix = lines_fix(-in);
+    return false;
+  }
+  inputs_ = in;
+  return true;
+}
+
+void GpioPort::release() {
+  if (inputs_ >= 0) gpiod_.release_lines(inputs_);
+  if (outputs_ >= 0) gpiod_.release_lines(outputs_);
+  if (chip_ >= 0) gpiod_.close_chip(chip_);
+  inputs_ = outputs_ = chip_ = -1;
+}
+
+void GpioPort::write_data(std::uint8_t value) {
+  if (outputs_ < 0) return;
+  levels_[0] = value & 1;
+  levels_[1] = (value >> 1) & 1;
+  levels_[2] = (value >> 2) & 1;
+  (void)gpiod_.set_levels(outputs_, levels_);
+}
+
+std::uint8_t GpioPort::read_status() {
+  if (inputs_ < 0) return 0xFF;
+  if (gpiod_.get_levels(inputs_, &read_) < 0 || read_.size() != 2) return 0xFF;
+  return static_cast<std::uint8_t>(0xCF | (read_[0] ? 0x20 : 0) | (read_[1] ? 0x10 : 0));
+}
+
+}  // namespace ddsvfo

@@ -1,0 +1,98 @@
+// The DDS link on the lines of a Linux GPIO chip (a single-board computer's
+// header) through libgpiod, in place of the printer port. Every port number
+// reaches the same five lines:
+//
+//   printer-port role          line (default, Raspberry Pi header)
+//   data bit 0, pin 2  SDATA   GPIO17, header pin 11   output
+//   data bit 1, pin 3  SCLK    GPIO27, header pin 13   output
+//   data bit 2, pin 4  FSYNC   GPIO22, header pin 15   output
+//   status bit 5, pin 12       GPIO23, header pin 16   input, pull-up
+//   status bit 4, pin 13       GPIO24, header pin 18   input, pull-up
+//   ground, pins 18-25         header pins 9, 14, 20 or 25
+//
+// The three outputs are one request, so every data-register write is one
+// bulk set (one ioctl) and the three lines change together as on the
+// printer port; data bits 3 to 7 have no line. A high line is a 1 bit both
+// ways: the inversion mask and the slow-down act as on the printer port.
+// On kernels without line bias (before 5.5) the inputs are taken without
+// pull-ups, and unconnected inputs may then read anything.
+#ifndef DDSVFO_PORT_PORT_GPIO_H_
+#define DDSVFO_PORT_PORT_GPIO_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "port/gpiod_calls.h"
+#include "port/port_backends.h"
+#include "port/port_io.h"
+
+namespace ddsvfo {
+
+// Line offsets on the chip, in the order of --gpio-lines.
+struct GpioLines {
+  unsigned sdata = 17;
+  unsigned sclk = 27;
+  unsigned fsync = 22;
+  unsigned sel12 = 23;  // read into status bit 5 (printer-port pin 12)
+  unsigned sel13 = 24;  // read into status bit 4 (printer-port pin 13)
+};
+
+struct GpioOptions {
+  std::string chip = "gpiochip0";  // name, /dev path, label or number
+  GpioLines lines;
+};
+
+// "SDATA,SCLK,FSYNC,SEL12,SEL13" as five different decimal line offsets,
+// e.g. "17,27,22,23,24". Returns false with a one-line reason in `error`.
+[[nodiscard]] bool parse_gpio_lines(std::string_view text, GpioLines* lines, std::string* error);
+
+// The backend of --port=gpio over the real libgpiod; its options
+// "gpio-chip" and "gpio-lines" give the GpioOptions. Null with the reason in
+// `error` for a bad line list, or when the program was built without
+// libgpiod.
+std::unique_ptr<PortBackend> make_gpio_port(const PortBackendValues& values, std::string* error);
+
+class GpioPort : public PortBackend {
+ public:
+  GpioPort(GpiodCalls& gpiod, GpioOptions options);
+  ~GpioPort() override;
+  GpioPort(const GpioPort&) = delete;
+  GpioPort& operator=(const GpioPort&) = delete;
+
+  // Opens the chip and requests the outputs together (all low at first, as
+  // the header's pins idle after boot, so that taking them makes no edge),
+  // then the inputs with pull-ups, once; later selections keep them. "" or
+  // one line for the operator with the usual fix.
+  std::string select_port(const PrinterPort& port) override;
+  // One bulk set of SDATA, SCLK, FSYNC from data bits 0, 1, 2; dropped when
+  // the lines are not held.
+  void write_data(std::uint8_t value) override;
+  // One bulk get of the inputs: 0xCF with bit 5 = SEL12 and bit 4 = SEL13;
+  // 0xFF when the lines are not held or the read fails.
+  std::uint8_t read_status() override;
+  // "gpiochip0 lines 17,27,22,23,24 (gpio)": the chip and the five lines
+  // held; else "not available: " with the chip and the reason.
+  std::string describe() const override;
+
+ private:
+  void release();
+  // Opens the chip and requests the lines; false with the reason and the
+  // usual fix (" (...)" or "") when something fails, part of it then held.
+  [[nodiscard]] bool open_lines(std::string* reason, std::string* fix);
+
+  GpiodCalls& gpiod_;
+  GpioOptions options_;
+  int chip_ = -1;
+  int outputs_ = -1;
+  int inputs_ = -1;
+  std::string problem_ = "no port selected";  // why the last selection failed
+  std::vector<int> levels_ = std::vector<int>(3);
+  std::vector<int> read_ = std::vector<int>(2);
+};
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_PORT_PORT_GPIO_H_

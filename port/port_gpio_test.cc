@@ -1,0 +1,203 @@
+#include "port/port_gpio.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "port/fake_gpiod_calls.h"
+
+namespace ddsvfo {
+namespace {
+
+using Calls = std::vector<std::string>;
+using Levels = std::vector<int>;
+
+TEST(GpioPort, RequestsTheThreeOutputsTogetherThenTheInputsWithPullUps) {
+  FakeGpiodCalls gpiod;
+  GpioPort port(gpiod, GpioOptions{});
+  EXPECT_EQ(port.describe(), "not available: no port selected");
+  EXPECT_EQ(port.select_port(printer_port(2)), "");
+  EXPECT_EQ(gpiod.calls, (Calls{"open gpiochip0", "request 0 out 17,27,22 levels 0,0,0",
+                                "request 0 in pull-up 23,24"}));
+  EXPECT_EQ(port.describe(), "gpiochip0 lines 17,27,22,23,24 (gpio)");
+  EXPECT_EQ(port.select_port(printer_port(1)), "");  // another port number: the same lines, kept
+  EXPECT_EQ(gpiod.calls.size(), 3u);
+}
+
+TEST(GpioPort, EveryWriteIsOneBulkSetOfSdataSclkFsync) {
+  struct Case {
+    std::uint8_t byte;
+    Levels levels;  // SDATA, SCLK, FSYNC
+  } const kCases[] = {
+      {0x00, {0, 0, 0}}, {0x01, {1, 0, 0}}, {0x02, {0, 1, 0}}, {0x04, {0, 0, 1}},
+      {0x06, {0, 1, 1}}, {0xF9, {1, 0, 0}}, {0xFF, {1, 1, 1}}, {0xF8, {0, 0, 0}},
+  };
+  FakeGpiodCalls gpiod;
+  GpioPort port(gpiod, GpioOptions{});
+  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  std::vector<Levels> expected;
+  for (const Case& c : kCases) {
+    port.write_data(c.byte);
+    expected.push_back(c.levels);
+  }
+  port.write_data(0x06);  // the same levels again: written again
+  port.write_data(0x06);
+  expected.push_back({0, 1, 1});
+  expected.push_back({0, 1, 1});
+  EXPECT_EQ(gpiod.sets, expected);
+  EXPECT_EQ(gpiod.set_count, static_cast<long>(expected.size()));
+  EXPECT_EQ(gpiod.calls.back(), "set 0 0,1,1");
+}
+
+TEST(GpioPort, InputsReadIntoStatusBitsFiveAndFour) {
+  struct Case {
+    int sel12, sel13;
+    std::uint8_t status;
+  } const kCases[] = {{1, 1, 0xFF}, {1, 0, 0xEF}, {0, 1, 0xDF}, {0, 0, 0xCF}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.status);
+    FakeGpiodCalls gpiod;
+    gpiod.inputs = {{23, c.sel12}, {24, c.sel13}};
+    GpioPort port(gpiod, GpioOptions{});
+    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    EXPECT_EQ(port.read_status(), c.status);
+    EXPECT_EQ(gpiod.calls.back(), "get 1");
+    EXPECT_EQ(gpiod.get_count, 1);
+  }
+  FakeGpiodCalls gpiod;
+  gpiod.inputs = {{23, 0}, {24, 0}};
+  gpiod.answers["get"] = {-EIO};
+  GpioPort port(gpiod, GpioOptions{});
+  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  EXPECT_EQ(port.read_status(), 0xFF);
+}
+
+TEST(GpioPort, ChipAndLinesFromTheOptions) {
+  FakeGpiodCalls gpiod;
+  GpioOptions options;
+  options.chip = "/dev/gpiochip4";
+  std::string error;
+  ASSERT_TRUE(parse_gpio_lines("5,6,13,19,26", &options.lines, &error)) << error;
+  gpiod.inputs = {{19, 1}, {26, 0}};
+  GpioPort port(gpiod, options);
+  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  port.write_data(0x05);
+  EXPECT_EQ(port.read_status(), 0xEF);
+  EXPECT_EQ(gpiod.calls, (Calls{"open /dev/gpiochip4", "request 0 out 5,6,13 levels 0,0,0",
+                                "request 0 in pull-up 19,26", "set 0 1,0,1", "get 1"}));
+}
+
+TEST(GpioPort, KernelWithoutLineBiasGetsPlainInputs) {
+  FakeGpiodCalls gpiod;
+  gpiod.answers["request"] = {0, -EINVAL};
+  GpioPort port(gpiod, GpioOptions{});
+  EXPECT_EQ(port.select_port(printer_port(2)), "");
+  EXPECT_EQ(gpiod.calls, (Calls{"open gpiochip0", "request 0 out 17,27,22 levels 0,0,0",
+                                "request 0 in pull-up 23,24", "request 0 in 23,24"}));
+}
+
+TEST(GpioPort, FailuresNameTheChipTheReasonAndTheFix) {
+  struct Case {
+    const char* operation;
+    std::vector<int> answers;
+    int lines;
+    const char* message;
+    const char* described;  // on the main screen: the reason without the fix
+  } const kCases[] = {
+      {"open", {-ENOENT}, 54,
+       "GPIO chip gpiochip0 not available: No such file or directory (no such GPIO chip: "
+       "gpiodetect lists them; choose one with --gpio-chip)",
+       "not available: gpiochip0: No such file or directory"},
+      {"open", {-EACCES}, 54,
+       "GPIO chip gpiochip0 not available: Permission denied (add yourself to group gpio, or "
+       "give it the chip with a udev rule)",
+       "not available: gpiochip0: Permission denied"},
+      {"request", {-EBUSY}, 54,
+       "GPIO chip gpiochip0 not available: lines 17,27,22: Device or resource busy (in use by "
+       "another program or driver: gpioinfo shows which)",
+       "not available: gpiochip0: lines 17,27,22: Device or resource busy"},
+      {"request", {0, -EBUSY}, 54,
+       "GPIO chip gpiochip0 not available: lines 23,24: Device or resource busy (in use by "
+       "another program or driver: gpioinfo shows which)",
+       "not available: gpiochip0: lines 23,24: Device or resource busy"},
+      {"open", {}, 17,
+       "GPIO chip gpiochip0 not available: no line 17 (it has lines 0 to 16; choose others with "
+       "--gpio-lines)",
+       "not available: gpiochip0: no line 17"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    FakeGpiodCalls gpiod;
+    gpiod.answers[c.operation] = {c.answers.begin(), c.answers.end()};
+    gpiod.lines = c.lines;
+    gpiod.inputs = {{23, 0}, {24, 0}};
+    GpioPort port(gpiod, GpioOptions{});
+    EXPECT_EQ(port.select_port(printer_port(2)), c.message);
+    EXPECT_EQ(port.describe(), c.described);
+    EXPECT_TRUE(gpiod.open_chips.empty());
+    EXPECT_TRUE(gpiod.held_requests.empty());
+    const std::size_t calls = gpiod.calls.size();
+    port.write_data(0xF9);  // not available: writes dropped, reads high
+    EXPECT_EQ(port.read_status(), 0xFF);
+    EXPECT_EQ(gpiod.calls.size(), calls);
+  }
+}
+
+TEST(GpioPort, GivesTheLinesBackWhenItGoes) {
+  FakeGpiodCalls gpiod;
+  {
+    GpioPort port(gpiod, GpioOptions{});
+    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    gpiod.calls.clear();
+  }
+  EXPECT_EQ(gpiod.calls, (Calls{"release 1", "release 0", "close 0"}));
+  EXPECT_TRUE(gpiod.open_chips.empty());
+  EXPECT_TRUE(gpiod.held_requests.empty());
+}
+
+TEST(GpioPort, LinesOptionWantsFiveDifferentNumbers) {
+  struct Case {
+    const char* text;
+    bool ok;
+  } const kCases[] = {
+      {"17,27,22,23,24", true}, {"0,1,2,3,4", true},  {"17,27,22,23", false},
+      {"17,27,22,23,24,25", false}, {"17,27,22,23,23", false}, {"17,27,,23,24", false},
+      {"a,b,c,d,e", false},     {"", false},          {"1,2,3,4,99999", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    GpioLines lines;
+    std::string error;
+    EXPECT_EQ(parse_gpio_lines(c.text, &lines, &error), c.ok) << error;
+    if (!c.ok) {
+      EXPECT_EQ(error.rfind("--gpio-lines", 0), 0u) << error;
+    }
+  }
+  GpioLines lines;
+  std::string error;
+  ASSERT_TRUE(parse_gpio_lines("5,6,13,19,26", &lines, &error));
+  EXPECT_EQ(lines.sdata, 5u);
+  EXPECT_EQ(lines.sclk, 6u);
+  EXPECT_EQ(lines.fsync, 13u);
+  EXPECT_EQ(lines.sel12, 19u);
+  EXPECT_EQ(lines.sel13, 26u);
+}
+
+TEST(GpioPort, MethodRefusesABadLineListOrAMissingLibrary) {
+  PortBackendValues values{{"gpio-chip", "gpiochip1"}, {"gpio-lines", "17,27,22"}};
+  std::string error;
+  EXPECT_EQ(make_gpio_port(values, &error), nullptr);
+  EXPECT_EQ(error.rfind(gpiod_calls() ? "--gpio-lines" : "--port=gpio: this ddsvfo was built "
+                                                        "without libgpiod",
+                        0),
+            0u)
+      << error;
+  values.erase("gpio-lines");
+  error.clear();
+  EXPECT_EQ(make_gpio_port(values, &error) != nullptr, gpiod_calls() != nullptr) << error;
+}
+
+}  // namespace
+}  // namespace ddsvfo
