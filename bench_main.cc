@@ -112,6 +112,19 @@ void print_summary(const std::map<std::string, Result>& results) {
     row("lone Esc to process end", fmt("%.1f ms", ms), "", "", "< 50 ms", ms < 50);
   }
 
+  // Calls below the GPIO and FTDI backends per retune (250 writes).
+  if (const Result* r = find("BM_RetuneGpioCalls")) {
+    const double per_write = r->counters.at("calls_per_write");
+    row("GPIO bulk sets per data-register write", fmt("%.2f", per_write),
+        fmt("%.0f per retune", r->counters.at("calls_per_retune")), "", "1",
+        per_write <= 1.0);
+  }
+  if (const Result* r = find("BM_RetuneFtdiTransfers")) {
+    const double per_retune = r->counters.at("calls_per_retune");
+    row("FTDI USB transfers per retune", fmt("%.2f", per_retune),
+        fmt("%.0f writes", kWritesPerLoad), "", "<= 2", per_retune <= 2.0);
+  }
+
   // The delay loop: time per write against slowdown, least-squares line.
   std::vector<std::pair<double, double>> points;
   for (int count : {0, 1000, 10000, 65535}) {

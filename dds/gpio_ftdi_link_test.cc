@@ -1,0 +1,228 @@
+// The DDS link over the GPIO and FTDI backends, each over the fake of its
+// library calls: the chip model decodes the levels each backend put on its
+// SDATA, SCLK and FSYNC pins, with the same assertions as over the printer
+// port, and the fakes count the calls the link cost.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/settings.h"
+#include "dds/chip_model.h"
+#include "dds/dds.h"
+#include "dds/line_driver.h"
+#include "port/fake_ftdi_calls.h"
+#include "port/fake_gpiod_calls.h"
+#include "port/port_ftdi.h"
+#include "port/port_gpio.h"
+#include "port/port_io.h"
+
+namespace ddsvfo {
+namespace {
+
+using Words = std::vector<std::uint16_t>;
+using Bytes = std::vector<std::uint8_t>;
+
+const Words kStartUpWords = {0xF800, 0xB000, 0xC000, 0x1800, 0x0800, 0x1900,
+                             0x0904, 0x1A00, 0x0A08, 0x1B00, 0x0B0C};
+// VFOs C and D at their defaults, 25 MHz clock.
+constexpr std::int32_t kVfoCWord = 23'450'521;  // 0x0165D399
+constexpr std::int32_t kVfoDWord = 23'536'421;  // 0x01672325
+
+// The GPIO lines of the default wiring; the pins give their levels as
+// bits 0, 1, 2 = SDATA, SCLK, FSYNC after every write.
+struct GpioLink {
+  FakeGpiodCalls gpiod;
+  GpioPort port{gpiod, GpioOptions{}};
+
+  Bytes pins() const {
+    Bytes levels;
+    for (const auto& set : gpiod.sets) {
+      levels.push_back(static_cast<std::uint8_t>(set[0] | set[1] << 1 | set[2] << 2));
+    }
+    return levels;
+  }
+  void set_inputs(int sel12, int sel13) { gpiod.inputs = {{23, sel12}, {24, sel13}}; }
+  // Bulk sets, or USB transfers, so far.
+  long calls() const { return gpiod.set_count + gpiod.get_count; }
+};
+
+// An FTDI device wired SDATA D3, SCLK D0, FSYNC D4, SEL12 D1, SEL13 D2, so
+// that no signal sits on its printer-port bit.
+struct FtdiLink {
+  FakeFtdiCalls ftdi;
+  FtdiPort port{ftdi, options()};
+
+  static FtdiOptions options() {
+    FtdiOptions o;
+    o.pins = FtdiPins{3, 0, 4, 1, 2};
+    return o;
+  }
+  Bytes pins() const {
+    Bytes levels;
+    for (std::uint8_t d : ftdi.all_written()) {
+      levels.push_back(static_cast<std::uint8_t>(((d >> 3) & 1) | ((d & 1) << 1) |
+                                                 (((d >> 4) & 1) << 2)));
+    }
+    return levels;
+  }
+  void set_inputs(int sel12, int sel13) {
+    ftdi.pins = static_cast<std::uint8_t>(0xF9 | sel12 << 1 | sel13 << 2);
+  }
+  long calls() const { return ftdi.transfers; }
+};
+
+template <typename Link>
+class GpioFtdiLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = settings;
+    settings = default_settings();
+    settings.slowdown = 0;
+    output_latch = 0;
+    freq1_active = false;
+    port_io_attach(&link.port);
+  }
+  void TearDown() override {
+    port_io_attach(nullptr);
+    settings = saved_;
+    freq1_active = false;
+  }
+
+  // The chip behind the pins. The pins carry latch XOR mask; the inverting
+  // buffers that the mask is for undo it.
+  ChipModel chip() const {
+    ChipModel model;
+    model.feed_all(link.pins(), settings.inversion_mask);
+    return model;
+  }
+
+  Link link;
+  VfoSettings saved_;
+};
+
+using Links = ::testing::Types<GpioLink, FtdiLink>;
+struct LinkNames {
+  template <typename Link>
+  static std::string GetName(int) {
+    return std::is_same_v<Link, GpioLink> ? "Gpio" : "Ftdi";
+  }
+};
+TYPED_TEST_SUITE(GpioFtdiLink, Links, LinkNames);
+
+TYPED_TEST(GpioFtdiLink, ChipDecodesStartUpAndLoadsWithSixteenEdgesPerFrame) {
+  for (std::uint8_t mask : {std::uint8_t{0xFF}, std::uint8_t{0x00}, std::uint8_t{0x5A}}) {
+    SCOPED_TRACE(int{mask});
+    TypeParam link;
+    port_io_attach(&link.port);
+    freq1_active = false;
+    settings.inversion_mask = mask;
+    dds_initialise();
+    EXPECT_EQ(dds_port_problem(), "");
+    dds_load_frequency(kVfoCWord);
+    dds_load_frequency(kVfoDWord);
+    port_io_attach(nullptr);
+
+    ChipModel model;
+    model.feed_all(link.pins(), mask);
+    Words expected = kStartUpWords;
+    expected.insert(expected.end(), {0x3499, 0x25D3, 0x3665, 0x2701, 0x5800,  //
+                                     0x3025, 0x2123, 0x3267, 0x2301, 0x5000});
+    EXPECT_EQ(model.words(), expected);
+    EXPECT_EQ(model.dropped_frames(), 0);  // every frame had its 16 falling edges
+    EXPECT_EQ(model.timing_violations(), 0);
+    EXPECT_EQ(model.output_register(), 0);
+    EXPECT_EQ(model.output_word(), 0x01672325u);
+    EXPECT_EQ(link.pins().size(), 552u + 500u);  // one pin change per write, none lost
+  }
+}
+
+TYPED_TEST(GpioFtdiLink, RetuningNeverDisturbsTheRegisterOnTheOutput) {
+  dds_initialise();
+  const std::int32_t kWords[] = {kVfoCWord, kVfoDWord, 0, -171'799, 0x7FFFFFFF};
+  for (std::int32_t word : kWords) dds_load_frequency(word);
+  const ChipModel model = this->chip();
+  const auto& steps = model.history();
+  ASSERT_EQ(steps.size(), 11u + 5u * std::size(kWords));
+  for (std::size_t load = 0; load < std::size(kWords); ++load) {
+    SCOPED_TRACE(load);
+    const std::size_t first = 11 + 5 * load;
+    const ChipModel::Step before = steps[first - 1];
+    for (std::size_t i = first; i < first + 4; ++i) {
+      EXPECT_EQ(steps[i].output_register, before.output_register);
+      EXPECT_EQ(steps[i].output_word, before.output_word);
+    }
+    const ChipModel::Step after = steps[first + 4];
+    EXPECT_NE(after.output_register, before.output_register);
+    EXPECT_EQ(after.output_word, static_cast<std::uint32_t>(kWords[load]));
+  }
+}
+
+TYPED_TEST(GpioFtdiLink, MaskFFPutsTheComplementOfMask0OnThePins) {
+  auto run = [this](std::uint8_t mask) {
+    TypeParam link;
+    port_io_attach(&link.port);
+    freq1_active = false;
+    settings.inversion_mask = mask;
+    dds_initialise();
+    dds_load_frequency(kVfoCWord);
+    port_io_attach(nullptr);
+    return link.pins();
+  };
+  const Bytes inverted = run(0xFF);
+  const Bytes straight = run(0x00);
+  ASSERT_EQ(inverted.size(), 552u + 250u);
+  ASSERT_EQ(straight.size(), inverted.size());
+  for (std::size_t i = 0; i < straight.size(); ++i) {
+    ASSERT_EQ(inverted[i], (~straight[i]) & 0x07) << "write " << i;
+  }
+  EXPECT_EQ(straight.back(), 0x06);  // at rest: SCLK and FSYNC high, SDATA low
+  EXPECT_EQ(inverted.back(), 0x01);
+}
+
+TYPED_TEST(GpioFtdiLink, ExternalSelectorReadsTheTwoInputs) {
+  dds_initialise();
+  struct Case {
+    int sel12, sel13, vfo;
+  } const kCases[] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 2}, {1, 1, 3}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.vfo);
+    this->link.set_inputs(c.sel12, c.sel13);
+    EXPECT_EQ(read_select_pins(), c.vfo);
+  }
+}
+
+TEST(GpioLinkCalls, EveryWriteIsOneBulkSet) {
+  GpioLink link;
+  port_io_attach(&link.port);
+  const VfoSettings saved = settings;
+  settings = default_settings();
+  settings.slowdown = 0;
+  dds_initialise();
+  EXPECT_EQ(link.calls(), 552);
+  dds_load_frequency(kVfoCWord);
+  EXPECT_EQ(link.calls(), 552 + 250);
+  port_io_attach(nullptr);
+  settings = saved;
+}
+
+TEST(FtdiLinkCalls, OneWriteAndItsReadBackPerLoad) {
+  FtdiLink link;
+  port_io_attach(&link.port);
+  const VfoSettings saved = settings;
+  settings = default_settings();
+  dds_initialise();
+  // 552 bytes: three chunks, each a write and its read-back.
+  EXPECT_EQ(link.calls(), 6);
+  for (int load = 1; load <= 3; ++load) {
+    dds_load_frequency(kVfoCWord + load);
+    EXPECT_EQ(link.calls(), 6 + 2 * load);
+  }
+  EXPECT_EQ(link.ftdi.calls[3], "baudrate 34090");  // the default slow-down of 1000
+  port_io_attach(nullptr);
+  settings = saved;
+}
+
+}  // namespace
+}  // namespace ddsvfo
