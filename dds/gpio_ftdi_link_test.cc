@@ -212,14 +212,21 @@ TEST(FtdiLinkCalls, OneWriteAndItsReadBackPerLoad) {
   port_io_attach(&link.port);
   const VfoSettings saved = settings;
   settings = default_settings();
+  settings.slowdown = 0;
   dds_initialise();
+  EXPECT_EQ(link.ftdi.calls[3], "baudrate 375000");  // the slow-down's clock
   // 552 bytes: three chunks, each a write and its read-back.
   EXPECT_EQ(link.calls(), 6);
   for (int load = 1; load <= 3; ++load) {
     dds_load_frequency(kVfoCWord + load);
     EXPECT_EQ(link.calls(), 6 + 2 * load);
   }
-  EXPECT_EQ(link.ftdi.calls[3], "baudrate 34090");  // the default slow-down of 1000
+  // A new slow-down re-initialises: the clock follows, the device stays open.
+  settings.slowdown = 1000;
+  link.ftdi.calls.clear();
+  dds_initialise();
+  EXPECT_EQ(link.ftdi.calls.front(), "baudrate 34090");
+  EXPECT_EQ(link.calls(), 6 + 6 + 6);
   port_io_attach(nullptr);
   settings = saved;
 }

@@ -62,10 +62,11 @@ class GpioPort : public PortBackend {
   GpioPort(const GpioPort&) = delete;
   GpioPort& operator=(const GpioPort&) = delete;
 
-  // Opens the chip and requests the outputs together (all low at first, as
-  // the header's pins idle after boot, so that taking them makes no edge),
-  // then the inputs with pull-ups, once; later selections keep them. "" or
-  // one line for the operator with the usual fix.
+  // Opens the chip and requests the outputs together, all low at first (as
+  // a Raspberry Pi's GPIO17, 27 and 22 idle after boot, inputs with
+  // pull-downs, so that taking them makes no edge), then the inputs with
+  // pull-ups; once, later selections keep them. "" or one line for the
+  // operator with the usual fix.
   std::string select_port(const PrinterPort& port) override;
   // One bulk set of SDATA, SCLK, FSYNC from data bits 0, 1, 2; dropped when
   // the lines are not held.
