@@ -56,6 +56,47 @@ std::string port_backend_value(const PortBackendValues& values, std::string_view
   return it == values.end() ? "" : it->second;
 }
 
+bool parse_link_signals(std::string_view text, unsigned largest, const char* option,
+                        unsigned (&numbers)[kLinkSignals], std::string* error) {
+  int count = 0;
+  bool ok = true;
+  std::size_t start = 0;
+  while (ok) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view field = text.substr(start, comma == std::string_view::npos
+                                                          ? std::string_view::npos
+                                                          : comma - start);
+    unsigned value = 0;
+    ok = !field.empty() && field.size() <= 5 && count < kLinkSignals;
+    for (char c : field) {
+      ok = ok && c >= '0' && c <= '9';
+      value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!ok) break;
+    if (value > largest) {
+      *error = "--" + std::string(option) + ": " + std::to_string(value) + " is above " +
+               std::to_string(largest);
+      return false;
+    }
+    numbers[count++] = value;
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (!ok || count != kLinkSignals) {
+    *error = "--" + std::string(option) + " wants five numbers SDATA,SCLK,FSYNC,SEL12,SEL13";
+    return false;
+  }
+  for (int i = 0; i < kLinkSignals; ++i) {
+    for (int j = i + 1; j < kLinkSignals; ++j) {
+      if (numbers[i] == numbers[j]) {
+        *error = "--" + std::string(option) + " names " + std::to_string(numbers[i]) + " twice";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 std::unique_ptr<PortBackend> make_port_backend(const PortOptions& options, std::string* error) {
   std::unique_ptr<PortBackend> backend = options.method->make(options.values, error);
   if (!backend || options.trace_file.empty()) return backend;

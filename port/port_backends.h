@@ -34,6 +34,19 @@ using PortBackendValues = std::map<std::string, std::string, std::less<>>;
 // The value of option `name` in `values`, "" when it was not given.
 std::string port_backend_value(const PortBackendValues& values, std::string_view name);
 
+// How many signals the link has, in the order in which a method's option
+// that places them names them: SDATA,SCLK,FSYNC,SEL12,SEL13 (SEL12 and
+// SEL13 the inputs read into status bits 5 and 4, printer-port pins 12 and
+// 13).
+inline constexpr int kLinkSignals = 5;
+
+// The value of such an option, e.g. "17,27,22,23,24": five different decimal
+// numbers (a GPIO line offset, an FTDI D bit), each at most `largest`,
+// separated by commas, into `numbers`. Returns false with a one-line reason
+// in `error` naming --`option`.
+[[nodiscard]] bool parse_link_signals(std::string_view text, unsigned largest, const char* option,
+                                      unsigned (&numbers)[kLinkSignals], std::string* error);
+
 // One option of a method, given as --NAME=VALUE with a non-empty value.
 struct PortBackendOption {
   const char* name;   // "device"

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "port/port_messages.h"
-#include "port/signal_list.h"
 
 namespace ddsvfo {
 
@@ -35,8 +34,8 @@ std::uint8_t bit(int number) { return static_cast<std::uint8_t>(1u << number); }
 }  // namespace
 
 bool parse_ftdi_pins(std::string_view text, FtdiPins* pins, std::string* error) {
-  unsigned n[kSignalCount];
-  if (!parse_signal_list(text, 7, "--ftdi-pins", n, error)) return false;
+  unsigned n[kLinkSignals];
+  if (!parse_link_signals(text, 7, "ftdi-pins", n, error)) return false;
   *pins = FtdiPins{static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]),
                    static_cast<int>(n[3]), static_cast<int>(n[4])};
   return true;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "port/port_messages.h"
-#include "port/signal_list.h"
 
 namespace ddsvfo {
 
@@ -43,8 +42,8 @@ std::string lines_fix(int error) {
 }  // namespace
 
 bool parse_gpio_lines(std::string_view text, GpioLines* lines, std::string* error) {
-  unsigned n[kSignalCount];
-  if (!parse_signal_list(text, 9999, "--gpio-lines", n, error)) return false;
+  unsigned n[kLinkSignals];
+  if (!parse_link_signals(text, 9999, "gpio-lines", n, error)) return false;
   *lines = GpioLines{n[0], n[1], n[2], n[3], n[4]};
   return true;
 }

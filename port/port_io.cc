@@ -10,6 +10,10 @@ PortBackend* g_backend = nullptr;
 
 void port_io_attach(PortBackend* backend) { g_backend = backend; }
 
+void io_set_slowdown(std::uint16_t count) {
+  if (g_backend) g_backend->set_slowdown(count);
+}
+
 std::string io_select_port(int number) {
   return g_backend ? g_backend->select_port(printer_port(number)) : "";
 }
@@ -30,10 +34,6 @@ void io_flush() {
 
 std::string io_describe_port() {
   return g_backend ? g_backend->describe() : port_not_available("no port backend");
-}
-
-void io_set_slowdown(std::uint16_t count) {
-  if (g_backend) g_backend->set_slowdown(count);
 }
 
 }  // namespace ddsvfo

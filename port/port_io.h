@@ -2,9 +2,9 @@
 // and the backend behind them. They are shaped by the port's registers, not
 // by I/O addresses: select one of the PC's three printer ports, write its
 // data register, read its status register, flush. A backend reaches one
-// port at a time (ppdev, direct I/O, a simulator, or a recorder in tests);
-// it is chosen at start-up and told which port to reach whenever the DDS is
-// initialised.
+// port at a time (ppdev, direct I/O, GPIO lines, an FTDI chip, a simulator,
+// or a recorder in tests); it is chosen at start-up and told which port to
+// reach, and at what slow-down, whenever the DDS is initialised.
 #ifndef DDSVFO_PORT_PORT_IO_H_
 #define DDSVFO_PORT_PORT_IO_H_
 
@@ -19,6 +19,11 @@ class PortBackend {
  public:
   virtual ~PortBackend() = default;
 
+  // The operator's slow-down count, given before every select_port. A
+  // backend whose device clocks the writes out itself (FTDI bit-bang) sets
+  // its clock from it at the selection; the others ignore it, as the line
+  // driver's delay loop after every write paces them.
+  virtual void set_slowdown(std::uint16_t count) { (void)count; }
   // Makes `port` (a row of the printer-port table) the one later accesses
   // reach, releasing the previous one if it differs. Returns "" when the
   // port can be reached, else one line for the operator saying why not and
@@ -38,11 +43,6 @@ class PortBackend {
   // the first, "not available: " and the reason without its fix
   // ("not available: /dev/parport0: Permission denied").
   virtual std::string describe() const = 0;
-  // The operator's slow-down count, given before every select_port. A
-  // backend whose device clocks the writes out itself (FTDI bit-bang) sets
-  // its clock from it; the others ignore it, as the line driver's delay
-  // loop after every write paces them.
-  virtual void set_slowdown(std::uint16_t count) { (void)count; }
 };
 
 // Chooses the backend for every later access. The backend must outlive its use.
@@ -60,7 +60,8 @@ void io_flush();
 // The attached backend's describe(); "not available: no port backend"
 // without one.
 std::string io_describe_port();
-// Gives the attached backend the slow-down for its next selection.
+// Gives the attached backend the slow-down for its next selection; the DDS
+// link calls it just before io_select_port.
 void io_set_slowdown(std::uint16_t count);
 
 }  // namespace ddsvfo
