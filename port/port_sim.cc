@@ -1,7 +1,10 @@
 #include "port/port_sim.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
 
 namespace ddsvfo {
 
@@ -19,7 +22,8 @@ int digit_value(char c, int radix) {
 
 }  // namespace
 
-std::uint8_t parse_status_text(const std::string& text) {
+std::uint8_t parse_status_text(std::string_view text) {
+  if (text.size() > kMaxStatusText) return 0xFF;
   std::size_t begin = 0;
   std::size_t end = text.size();
   while (begin < end && is_space(text[begin])) ++begin;
@@ -44,12 +48,49 @@ std::unique_ptr<PortBackend> make_sim_port(const PortBackendValues& values, std:
   return std::make_unique<SimPort>(port_backend_value(values, "status-file"));
 }
 
+SimPort::SimPort(std::string status_file, int look_up_ms)
+    : status_file_(std::move(status_file)), look_up_interval_(look_up_ms) {}
+
+SimPort::~SimPort() { close_file(); }
+
+void SimPort::close_file() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void SimPort::look_up() {
+  struct stat info {};
+  if (::stat(status_file_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    close_file();
+    return;
+  }
+  if (fd_ >= 0 && info.st_dev == device_ && info.st_ino == inode_) return;
+  close_file();
+  // Without blocking: the name may have come to reach a FIFO since the stat.
+  const int fd = ::open(status_file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+}
+
 std::uint8_t SimPort::read_status() {
   if (!selected_ || status_file_.empty()) return 0xFF;
-  std::ifstream in(status_file_);
-  if (!in) return 0xFF;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return parse_status_text(text);
+  const Clock::time_point now = Clock::now();
+  if (now >= next_look_up_) {
+    look_up();
+    next_look_up_ = now + look_up_interval_;
+  }
+  if (fd_ < 0) return 0xFF;
+  // One byte more than any status text, so that a longer file reads high.
+  char text[kMaxStatusText + 1];
+  const ssize_t n = ::pread(fd_, text, sizeof text, 0);
+  if (n < 0) return 0xFF;  // EIO (/proc/self/mem), EISDIR, anything
+  return parse_status_text(std::string_view(text, static_cast<std::size_t>(n)));
 }
 
 }  // namespace ddsvfo

@@ -4,20 +4,28 @@
 #ifndef DDSVFO_PORT_PORT_SIM_H_
 #define DDSVFO_PORT_PORT_SIM_H_
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "port/port_backends.h"
 #include "port/port_io.h"
 
 namespace ddsvfo {
 
-// The status byte in `text`: hexadecimal with 0x ("0x30") or decimal ("48"),
-// surrounding white space allowed. 0xFF (nothing connected, pins high) for
-// anything else or a value above 255.
-std::uint8_t parse_status_text(const std::string& text);
+// The longest status text: "0x30" with room for blanks and a line end. Only
+// this much of the file, and one byte more, is ever read.
+inline constexpr std::size_t kMaxStatusText = 32;
+
+// The status byte in `text`, the start of the status file: hexadecimal with
+// 0x ("0x30") or decimal ("48"), surrounding white space allowed. 0xFF
+// (nothing connected, pins high) for anything else, a value above 255 or a
+// text longer than kMaxStatusText.
+std::uint8_t parse_status_text(std::string_view text);
 
 // The backend of --port=sim; its option "status-file" names the SimPort's
 // `status_file`.
@@ -25,8 +33,17 @@ std::unique_ptr<PortBackend> make_sim_port(const PortBackendValues& values, std:
 
 class SimPort : public PortBackend {
  public:
-  // `status_file` "" means no file: every status read gives 0xFF.
-  explicit SimPort(std::string status_file) : status_file_(std::move(status_file)) {}
+  // How often, at most, the status file's name is looked up again to see
+  // whether it now names another file (replaced, removed, created).
+  static constexpr int kLookUpMs = 100;
+
+  // `status_file` "" means no file: every status read gives 0xFF. The file
+  // is looked up at the first read and then at most every `look_up_ms`
+  // (0: at every read).
+  explicit SimPort(std::string status_file, int look_up_ms = kLookUpMs);
+  ~SimPort() override;
+  SimPort(const SimPort&) = delete;
+  SimPort& operator=(const SimPort&) = delete;
 
   // Every port is reachable.
   std::string select_port(const PrinterPort&) override {
@@ -34,13 +51,24 @@ class SimPort : public PortBackend {
     return "";
   }
   void write_data(std::uint8_t) override {}
-  // The status file parsed afresh at every read; 0xFF when it is missing or
-  // unparsable.
+  // The start of the status file as it is now (one pread of the file kept
+  // open, never a wait), parsed. 0xFF when the name reaches no regular file
+  // (missing, a directory, a FIFO, a device) or it cannot be read.
   std::uint8_t read_status() override;
   std::string describe() const override { return "simulated"; }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  // Keeps `fd_` on the file the name reaches now, or closes it.
+  void look_up();
+  void close_file();
+
   std::string status_file_;
+  std::chrono::milliseconds look_up_interval_;
+  Clock::time_point next_look_up_{};  // the first read looks
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
   bool selected_ = false;
 };
 

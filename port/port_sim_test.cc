@@ -1,9 +1,15 @@
 #include "port/port_sim.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "testing/scratch_directory.h"
 #include "testing/test_files.h"
@@ -19,7 +25,7 @@ TEST(StatusText, HexWithPrefixOrDecimalElseNothingConnected) {
       {"0x30", 0x30}, {"48", 0x30},   {" 0x30\n", 0x30}, {"0X1f", 0x1F}, {"255", 0xFF},
       {"0", 0x00},    {"0x00", 0x00}, {"16\r\n", 0x10},  {"256", 0xFF},  {"0x100", 0xFF},
       {"abc", 0xFF},  {"", 0xFF},     {"0x", 0xFF},      {"-1", 0xFF},   {"3 0", 0xFF},
-      {"0x3g", 0xFF}, {"1a", 0xFF},
+      {"0x3g", 0xFF}, {"1a", 0xFF},     {"0 x30", 0xFF},   {"0x0000030", 0x30},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -27,20 +33,79 @@ TEST(StatusText, HexWithPrefixOrDecimalElseNothingConnected) {
   }
 }
 
-TEST(SimPort, ReadsTheStatusFileAfreshAtEveryRead) {
+TEST(SimPort, ReadsTheFileAsItIsNowWhateverReplacesIt) {
   const ScratchDirectory scratch;
   const std::string file = scratch.file("status");
-  SimPort port(file);
+  SimPort port(file, 0);  // the name looked up at every read
   ASSERT_EQ(port.select_port(printer_port(2)), "");
   EXPECT_EQ(port.read_status(), 0xFF);  // no file yet
   write_text_file(file, "0x30\n");
   EXPECT_EQ(port.read_status(), 0x30);
-  write_text_file(file, "16");
+  write_text_file(file, "16");  // rewritten in place
   EXPECT_EQ(port.read_status(), 0x10);
+  write_text_file(scratch.file("new"), "0x20");
+  ASSERT_EQ(std::rename(scratch.file("new").c_str(), file.c_str()), 0);  // replaced
+  EXPECT_EQ(port.read_status(), 0x20);
   write_text_file(file, "junk");
   EXPECT_EQ(port.read_status(), 0xFF);
   std::remove(file.c_str());
   EXPECT_EQ(port.read_status(), 0xFF);
+}
+
+// The file stays open between reads, which see what is written into it at
+// once; another file under its name is seen at the next look-up.
+TEST(SimPort, KeepsTheFileOpenAndLooksUpTheNameOnlyNowAndThen) {
+  const ScratchDirectory scratch;
+  const std::string file = scratch.file("status");
+  write_text_file(file, "0x30");
+  SimPort seldom(file, 60 * 60 * 1000);
+  ASSERT_EQ(seldom.select_port(printer_port(2)), "");
+  EXPECT_EQ(seldom.read_status(), 0x30);
+  write_text_file(file, "0x10");
+  EXPECT_EQ(seldom.read_status(), 0x10);
+  std::remove(file.c_str());
+  EXPECT_EQ(seldom.read_status(), 0x10);  // the open file, removed from its directory
+
+  write_text_file(file, "0x30");
+  SimPort often(file, 1);
+  ASSERT_EQ(often.select_port(printer_port(2)), "");
+  EXPECT_EQ(often.read_status(), 0x30);
+  std::remove(file.c_str());
+  write_text_file(file, "0x20");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(often.read_status(), 0x20);
+}
+
+// Nothing but the start of a regular file is read, and never with a wait:
+// a directory, a device, a FIFO (with or without a writer), a file the
+// kernel refuses to read and a long file all read as nothing connected.
+TEST(SimPort, AnythingButAShortRegularFileReadsHighAtOnce) {
+  const ScratchDirectory scratch;
+  ASSERT_EQ(::mkdir(scratch.file("dir").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(scratch.file("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(scratch.file("fed-fifo").c_str(), 0644), 0);
+  const int writer = ::open(scratch.file("fed-fifo").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "0x30\n", 5), 5);
+  write_text_file(scratch.file("long"), "0x30" + std::string(kMaxStatusText, ' '));
+  write_text_file(scratch.file("longest"), "0x30" + std::string(kMaxStatusText - 4, ' '));
+  struct Case {
+    std::string path;
+    std::uint8_t status;
+  } const kCases[] = {
+      {scratch.file("dir"), 0xFF},      {"/proc/self/mem", 0xFF},
+      {"/dev/zero", 0xFF},              {"/dev/null", 0xFF},
+      {scratch.file("fifo"), 0xFF},     {scratch.file("fed-fifo"), 0xFF},
+      {scratch.file("long"), 0xFF},     {scratch.file("longest"), 0x30},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    SimPort port(c.path, 0);
+    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    EXPECT_EQ(port.read_status(), c.status);
+    EXPECT_EQ(port.read_status(), c.status);
+  }
+  ::close(writer);
 }
 
 TEST(SimPort, WithoutAFileOrBeforeASelectionReadsHigh) {
