@@ -1,7 +1,10 @@
 #include "app/ddsvfo_main.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -14,40 +17,90 @@
 
 namespace ddsvfo {
 
-int ddsvfo_main(int argc, char** argv, const char* version) {
-  // A write to a pipe or socket whose reader has gone reports EPIPE (the
-  // trace loses lines, a client is dropped) instead of killing the program.
-  std::signal(SIGPIPE, SIG_IGN);
+namespace {
+
+// An exception that nothing below caught: a fault of the program itself.
+constexpr int kInternalErrorStatus = 70;
+
+void complain(const std::string& message) {
+  std::fprintf(stderr, "ddsvfo: %s\n", message.c_str());
+}
+
+// What the screen could not show, for standard error once the terminal is
+// restored: a trace's last lines go out first, then what it lost is said.
+std::string exit_report() {
+  io_flush();
+  const std::string losses = io_losses();
+  std::string report;
+  std::size_t begin = 0;
+  while (begin < losses.size()) {
+    std::size_t end = losses.find('\n', begin);
+    if (end == std::string::npos) end = losses.size();
+    report += "ddsvfo: " + losses.substr(begin, end - begin) + "\n";
+    begin = end + 1;
+  }
+  return report;
+}
+
+// The text of --help or --version on standard output: 0, or 1 with a
+// message when it cannot all be written (a full disk, a closed output).
+int print(const std::string& text, const char* what) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int error = errno;
+    complain(std::string("cannot write ") + what + ": " +
+             (error != 0 ? std::strerror(error) : "output error"));
+    return 1;
+  }
+  return 0;
+}
+
+int run(int argc, char** argv, const char* version) {
   Options options;
   std::string error;
   if (!parse_options(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "ddsvfo: %s\n", error.c_str());
+    complain(error);
     return 2;
   }
-  if (options.help) {
-    std::fputs(usage_text().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("ddsvfo %s\n", version);
-    return 0;
-  }
+  if (options.help) return print(usage_text(), "the help text");
+  if (options.version) return print(std::string("ddsvfo ") + version + "\n", "the version");
 
-  // The terminal first: a run that cannot have one leaves no trace file.
-  std::unique_ptr<ConsoleBackend> console = open_ncurses_console(&error);
-  if (!console) {
-    std::fprintf(stderr, "ddsvfo: %s\n", error.c_str());
-    return 2;
-  }
+  // The port first, so that a trace that cannot be opened is an error that
+  // leaves the terminal untouched. A run that then cannot have the terminal
+  // leaves no trace file: the trace removes a file it created and never
+  // wrote to when it goes.
   std::unique_ptr<PortBackend> port = make_port_backend(options.port, &error);
   if (!port) {
-    console.reset();  // restores the terminal
-    std::fprintf(stderr, "ddsvfo: %s\n", error.c_str());
+    complain(error);
+    return 2;
+  }
+  std::unique_ptr<ConsoleBackend> console = open_ncurses_console(&error);
+  if (!console) {
+    complain(error);
     return 2;
   }
   port_io_attach(port.get());
   console_attach(console.get());
+  console_set_exit_report(&exit_report);
   run_program();
+}
+
+}  // namespace
+
+int ddsvfo_main(int argc, char** argv, const char* version) {
+  // A write to a pipe or socket whose reader has gone reports EPIPE (the
+  // trace loses lines, a client is dropped) instead of killing the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  // The last resort: unwinding has restored the terminal (the console goes
+  // with run's frame) before the message.
+  try {
+    return run(argc, argv, version);
+  } catch (const std::exception& e) {
+    complain(std::string("internal error: ") + e.what() + "; the settings were not saved");
+  } catch (...) {
+    complain("internal error; the settings were not saved");
+  }
+  return kInternalErrorStatus;
 }
 
 }  // namespace ddsvfo

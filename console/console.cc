@@ -20,20 +20,24 @@ Screen g_screen;
 std::vector<WaitSource*> g_sources;
 std::vector<pollfd> g_watches;  // kept between waits, to spare an allocation each
 void (*g_finish)(int) = nullptr;
+std::string (*g_exit_report)() = nullptr;
 // The terminal reported a hang-up on its input without a SIGHUP (or before
 // it): as good as one, and the input would be ready for ever.
 bool g_terminal_gone = false;
+
+void show() { g_backend->present(g_screen); }
+
+std::string exit_report() { return g_exit_report != nullptr ? g_exit_report() : ""; }
 
 // The break key acts at the next key read, console write or wait.
 void check_break() {
   if (g_backend->break_requested()) {
     g_backend->drop_keys();
     g_backend->present(g_screen);
-    g_backend->exit_program("^C\r\n", 255);
+    const std::string report = exit_report();
+    g_backend->exit_program("^C\r\n", report.c_str(), 255);
   }
 }
-
-void show() { g_backend->present(g_screen); }
 
 void write(std::string_view text) {
   check_break();
@@ -151,9 +155,12 @@ void cursor_hidden() { g_screen.set_cursor_visible(false); }
 
 char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+void console_set_exit_report(std::string (*report)()) { g_exit_report = report; }
+
 void console_exit(const char* farewell, int status) {
   show();
-  g_backend->exit_program(farewell, status);
+  const std::string report = exit_report();
+  g_backend->exit_program(farewell, report.c_str(), status);
   std::abort();  // unreachable: a backend's exit_program does not return
 }
 
@@ -162,7 +169,8 @@ void console_end(int status) { console_exit(farewell_text().c_str(), status); }
 void console_end_by_signal(int signal_number) {
   const std::string farewell = farewell_text();
   show();
-  g_backend->exit_by_signal(farewell.c_str(), signal_number);
+  const std::string report = exit_report();
+  g_backend->exit_by_signal(farewell.c_str(), report.c_str(), signal_number);
   std::abort();  // unreachable: a backend's exit_by_signal does not return
 }
 

@@ -86,6 +86,13 @@ void cursor_hidden();  // cursor off
 // Only 'a'..'z' change.
 char to_upper(char c);
 
+// What the program has to say once the terminal is restored, for what went
+// wrong out of the operator's sight while the screen was up (a trace that
+// lost lines). `report` is asked at every end through the console (the
+// ends below and the break key); what it returns, lines each ending in
+// '\n' or "" for nothing, goes to standard error after the farewell.
+void console_set_exit_report(std::string (*report)());
+
 // Ends the program through the backend with `status`, the terminal restored,
 // after the output so far has been shown; then writes `farewell` to the
 // restored terminal.

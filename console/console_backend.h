@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "console/screen.h"
 
@@ -70,19 +71,23 @@ class ConsoleBackend {
   // repaints the whole screen.
   virtual void resume() = 0;
 
-  // Restores the terminal, writes `farewell` (e.g. "^C\r\n") to it, and
-  // makes the process end with `status`; the in-memory backend throws
-  // ConsoleExit instead so that tests can observe it.
-  [[noreturn]] virtual void exit_program(const char* farewell, int status) = 0;
+  // Restores the terminal, writes `farewell` (e.g. "^C\r\n") to it and
+  // `report` (may be empty) to standard error, and makes the process end
+  // with `status`; the in-memory backend throws ConsoleExit instead so that
+  // tests can observe it.
+  [[noreturn]] virtual void exit_program(const char* farewell, const char* report,
+                                         int status) = 0;
   // As exit_program, but the process dies of `signal_number`, so that the
   // shell sees 128 + that number and a parent can tell how it ended.
-  [[noreturn]] virtual void exit_by_signal(const char* farewell, int signal_number) = 0;
+  [[noreturn]] virtual void exit_by_signal(const char* farewell, const char* report,
+                                           int signal_number) = 0;
 };
 
 // What the in-memory backend throws for exit_program and exit_by_signal.
 struct ConsoleExit {
   int status;          // as the shell would see it: 128 + signal_number
   int signal_number;   // 0 for an exit
+  std::string report;  // what would have gone to standard error
 };
 
 }  // namespace ddsvfo

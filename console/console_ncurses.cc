@@ -330,17 +330,14 @@ class NcursesConsole : public ConsoleBackend {
     repaint();
   }
 
-  [[noreturn]] void exit_program(const char* farewell, int status) override {
-    restore_terminal();
-    std::fputs(farewell, stdout);
-    std::fflush(stdout);
+  [[noreturn]] void exit_program(const char* farewell, const char* report, int status) override {
+    say_last_words(farewell, report);
     std::exit(status);
   }
 
-  [[noreturn]] void exit_by_signal(const char* farewell, int signal_number) override {
-    restore_terminal();
-    std::fputs(farewell, stdout);
-    std::fflush(stdout);
+  [[noreturn]] void exit_by_signal(const char* farewell, const char* report,
+                                   int signal_number) override {
+    say_last_words(farewell, report);
     die_of(signal_number);
   }
 
@@ -350,6 +347,13 @@ class NcursesConsole : public ConsoleBackend {
     bool shift;
   };
   using Clock = std::chrono::steady_clock;
+
+  static void say_last_words(const char* farewell, const char* report) {
+    restore_terminal();
+    std::fputs(farewell, stdout);
+    std::fflush(stdout);
+    std::fputs(report, stderr);
+  }
 
   // Curses draws nothing here (the pad only reads keys): the painter's
   // bytes go to the terminal in one write.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -79,6 +80,33 @@ TEST_F(ConsoleWait, BreakKeyDuringAWaitEndsWith255) {
     EXPECT_EQ(exit.status, 255);
     EXPECT_EQ(exit.signal_number, 0);
   }
+}
+
+// Every end through the console asks for the report that goes to standard
+// error once the terminal is restored: the break key, a signal, Esc's end.
+TEST_F(ConsoleWait, EveryEndCarriesTheExitReport) {
+  static int asked = 0;
+  asked = 0;
+  console_set_exit_report([] {
+    ++asked;
+    return std::string("ddsvfo: trace t: 3 of 9 lines lost: why\n");
+  });
+  const auto report_of = [](auto end) {
+    try {
+      end();
+    } catch (const ConsoleExit& exit) {
+      return exit.report;
+    }
+    return std::string("no end");
+  };
+  console_.press_break();
+  EXPECT_EQ(report_of([] { read_key(); }), "ddsvfo: trace t: 3 of 9 lines lost: why\n");
+  EXPECT_EQ(report_of([] { console_end_by_signal(SIGTERM); }),
+            "ddsvfo: trace t: 3 of 9 lines lost: why\n");
+  EXPECT_EQ(report_of([] { console_end(0); }), "ddsvfo: trace t: 3 of 9 lines lost: why\n");
+  EXPECT_EQ(asked, 3);
+  console_set_exit_report(nullptr);
+  EXPECT_EQ(report_of([] { console_end(0); }), "");
 }
 
 TEST_F(ConsoleWait, ContinueResumesTheTerminalAndTheWaitGoesOn) {

@@ -67,10 +67,12 @@ void MemoryConsole::resume() {
   repaint();
 }
 
-void MemoryConsole::exit_program(const char*, int status) { throw ConsoleExit{status, 0}; }
+void MemoryConsole::exit_program(const char*, const char* report, int status) {
+  throw ConsoleExit{status, 0, report};
+}
 
-void MemoryConsole::exit_by_signal(const char*, int signal_number) {
-  throw ConsoleExit{128 + signal_number, signal_number};
+void MemoryConsole::exit_by_signal(const char*, const char* report, int signal_number) {
+  throw ConsoleExit{128 + signal_number, signal_number, report};
 }
 
 }  // namespace ddsvfo

@@ -57,8 +57,9 @@ class MemoryConsole : public ConsoleBackend {
   int termination_signal() override { return termination_; }
   bool take_continued() override;
   void resume() override;
-  [[noreturn]] void exit_program(const char* farewell, int status) override;
-  [[noreturn]] void exit_by_signal(const char* farewell, int signal_number) override;
+  [[noreturn]] void exit_program(const char* farewell, const char* report, int status) override;
+  [[noreturn]] void exit_by_signal(const char* farewell, const char* report,
+                                   int signal_number) override;
 
  private:
   struct Key {

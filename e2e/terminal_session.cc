@@ -75,18 +75,82 @@ struct TerminalSession::Callbacks {
   }
 };
 
+namespace {
+
+std::vector<std::string> command_line(const std::string& program,
+                                      const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+  if (program.empty()) {
+    words = {DDSVFO_EMULATOR DDSVFO_BINARY};
+  } else {
+    words = {program};
+  }
+  words.insert(words.end(), args.begin(), args.end());
+  return words;
+}
+
+[[noreturn]] void exec_command(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (auto& a : words) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+PlainRun run_without_terminal(const std::vector<std::string>& args, const std::string& directory,
+                              const std::string& output_file, int max_ms) {
+  std::vector<std::string> words = command_line("", args);
+  int error_pipe[2];
+  if (pipe2(error_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  }
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+        dup2(error_pipe[1], STDERR_FILENO) < 0) {
+      _exit(125);
+    }
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    setsid();  // no controlling terminal either
+    exec_command(std::move(words));
+  }
+  close(error_pipe[1]);
+  PlainRun run;
+  const auto start = Clock::now();
+  bool open = true;
+  while (open && elapsed_ms(start) < max_ms) {
+    pollfd pfd{error_pipe[0], POLLIN, 0};
+    if (poll(&pfd, 1, 10) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(error_pipe[0], buffer, sizeof buffer);
+    if (n <= 0) open = false;
+    if (n > 0) run.error_text.append(buffer, static_cast<size_t>(n));
+  }
+  close(error_pipe[0]);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (elapsed_ms(start) >= max_ms) {
+      ::kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return run;
+    }
+    usleep(1000);
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
 TerminalSession::TerminalSession(const Options& options) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
 
-  std::vector<std::string> argv_strings;
-  if (options.program.empty()) {
-    argv_strings = {DDSVFO_EMULATOR DDSVFO_BINARY};
-  } else {
-    argv_strings = {options.program};
-  }
-  argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
+  std::vector<std::string> argv_strings = command_line(options.program, options.args);
 
   // The modes are taken before the program starts: once it runs, it may
   // have set its own.
@@ -107,11 +171,7 @@ TerminalSession::TerminalSession(const Options& options) {
     setenv("TERM", options.term.c_str(), 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
-    std::vector<char*> argv;
-    for (auto& a : argv_strings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    exec_command(std::move(argv_strings));
   }
   close(terminal);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);

@@ -148,6 +148,19 @@ class TerminalSession {
   std::string raw_;
 };
 
+// How a run of the program without a terminal ended.
+struct PlainRun {
+  int status = -1;          // exit status, 128 + signal for a signal
+  std::string error_text;   // everything it wrote to standard error
+};
+
+// Runs the program (as TerminalSession does) with `args` in `directory`,
+// standard input from /dev/null and standard output to `output_file` (a
+// file name such as /dev/full), and waits at most `max_ms` for its end
+// (then kills it: status -1).
+PlainRun run_without_terminal(const std::vector<std::string>& args, const std::string& directory,
+                              const std::string& output_file, int max_ms = 5000);
+
 }  // namespace ddsvfo::e2e
 
 #endif  // DDSVFO_E2E_TERMINAL_SESSION_H_

@@ -36,4 +36,6 @@ std::string io_describe_port() {
   return g_backend ? g_backend->describe() : port_not_available("no port backend");
 }
 
+std::string io_losses() { return g_backend ? g_backend->losses() : ""; }
+
 }  // namespace ddsvfo

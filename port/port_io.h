@@ -43,6 +43,10 @@ class PortBackend {
   // the first, "not available: " and the reason without its fix
   // ("not available: /dev/parport0: Permission denied").
   virtual std::string describe() const = 0;
+  // What the backend lost while the program ran, as lines for the operator
+  // ("" for nothing): a trace says how many of its lines it could not write,
+  // and why. Asked at the end, after the last flush.
+  virtual std::string losses() { return ""; }
 };
 
 // Chooses the backend for every later access. The backend must outlive its use.
@@ -63,6 +67,8 @@ std::string io_describe_port();
 // Gives the attached backend the slow-down for its next selection; the DDS
 // link calls it just before io_select_port.
 void io_set_slowdown(std::uint16_t count);
+// The attached backend's losses; "" without one.
+std::string io_losses();
 
 }  // namespace ddsvfo
 

@@ -58,12 +58,14 @@ const char* fix_for(int error) {
 
 std::string find_parport_device(const std::string& proc_root, std::uint16_t base) {
   const std::filesystem::path dir = std::filesystem::path(proc_root) / "sys/dev/parport";
+  // With error codes throughout: a directory that fails half-way through
+  // ends the search, it does not throw.
   std::error_code ec;
   int best = -1;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const int number = parport_number(entry.path().filename().string());
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const int number = parport_number(it->path().filename().string());
     if (number < 0) continue;
-    if (read_base_address(entry.path() / "base-addr") != long{base}) continue;
+    if (read_base_address(it->path() / "base-addr") != long{base}) continue;
     if (best < 0 || number < best) best = number;
   }
   if (best < 0) return "";

@@ -1,8 +1,14 @@
 // A wrapper over any port backend that appends every data-register write to
 // a trace file, one line per byte sent (after the mask) as two upper-case
 // hex digits: "F9\n". The lines are kept in memory and written at flush()
-// (the end of every initialisation and frequency load) and when the wrapper
-// goes, so tracing costs no system call per write.
+// (the end of every initialisation and frequency load), so tracing costs no
+// system call per write.
+//
+// The trace never makes the program wait: the file is opened and written
+// without blocking. Lines that a slow reader (a FIFO, a terminal) cannot
+// take at once are held back, up to kMaxPendingBytes, and written at a later
+// flush; further lines are dropped. Dropped lines, and lines a write error
+// lost (a full disk, a reader gone), are counted, and losses() says so.
 #ifndef DDSVFO_PORT_PORT_TRACE_H_
 #define DDSVFO_PORT_PORT_TRACE_H_
 
@@ -16,10 +22,18 @@ namespace ddsvfo {
 
 class TracePort : public PortBackend {
  public:
+  // What is held back for a slow reader: about 20,000 lines, some eighty
+  // frequency loads.
+  static constexpr std::size_t kMaxPendingBytes = 64 * 1024;
+
   // Opens `path` for appending (creating it) over `inner`. Returns null with
-  // a one-line reason in `error` when the file cannot be opened.
+  // a one-line reason in `error` when the file cannot be opened, and for a
+  // FIFO that no process reads.
   static std::unique_ptr<TracePort> open(const std::string& path,
                                          std::unique_ptr<PortBackend> inner, std::string* error);
+  // Writes what it can of the pending lines. A file that this trace created
+  // and never wrote to is removed again: a run that ends before its first
+  // port access leaves no trace file.
   ~TracePort() override;
   TracePort(const TracePort&) = delete;
   TracePort& operator=(const TracePort&) = delete;
@@ -28,18 +42,31 @@ class TracePort : public PortBackend {
   void write_data(std::uint8_t value) override;
   std::uint8_t read_status() override { return inner_->read_status(); }
   void set_slowdown(std::uint16_t count) override { inner_->set_slowdown(count); }
-  // Writes the pending lines to the file, then flushes the inner backend.
+  // Writes what it can of the pending lines, then flushes the inner backend.
   void flush() override;
   // The inner backend's: the trace changes nothing of how the bytes go out.
   std::string describe() const override { return inner_->describe(); }
+  // "" while every line has reached the file; else one line, e.g.
+  //   "trace t.fifo: 812 of 40250 lines lost: its reader did not keep up"
+  // Lines still held back count as lost.
+  std::string losses() override;
 
  private:
-  TracePort(int fd, std::unique_ptr<PortBackend> inner) : fd_(fd), inner_(std::move(inner)) {}
+  TracePort(int fd, std::string path, bool created, std::unique_ptr<PortBackend> inner)
+      : fd_(fd), path_(std::move(path)), created_(created), inner_(std::move(inner)) {}
+  // Writes pending lines until the file takes no more without a wait.
   void write_pending();
+  void lose(long long lines, const std::string& reason);
 
   int fd_;
+  std::string path_;
+  bool created_;  // by this trace, and so removed again if never written to
   std::unique_ptr<PortBackend> inner_;
   std::string pending_;
+  bool wrote_ = false;
+  long long lines_ = 0;  // every line traced
+  long long lost_ = 0;
+  std::string lost_reason_;  // why the first lost line was lost
 };
 
 }  // namespace ddsvfo

@@ -1,10 +1,16 @@
 #include "port/port_trace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include "base/hex.h"
 #include "port/recording_port.h"
 #include "testing/scratch_directory.h"
 #include "testing/test_files.h"
@@ -75,6 +81,100 @@ TEST(TracePort, UnopenableFileIsAnErrorNamingIt) {
   EXPECT_EQ(TracePort::open(path, std::make_unique<RecordingPort>(), &error), nullptr);
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+TEST(TracePort, FifoThatNoProcessReadsIsRefused) {
+  const ScratchDirectory scratch;
+  const std::string fifo = scratch.file("t.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_EQ(TracePort::open(fifo, std::make_unique<RecordingPort>(), &error), nullptr);
+  EXPECT_EQ(error, "cannot open trace file " + fifo + ": no process reads this FIFO");
+}
+
+// Everything the reader of a FIFO takes, after it has stopped reading for
+// a while: whole lines only, the first ones in order. What neither the pipe
+// nor the trace could hold is dropped and counted, and every write returns
+// at once.
+TEST(TracePort, ReaderThatStopsReadingCostsLinesNeverAWait) {
+  const ScratchDirectory scratch;
+  const std::string fifo = scratch.file("t.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  RecordingPort* inner = nullptr;
+  auto trace = open_trace(fifo, &inner);
+  constexpr int kLines = 100000;
+  for (int i = 0; i < kLines; ++i) {
+    trace->write_data(static_cast<std::uint8_t>(i));
+    if (i % 250 == 249) trace->flush();  // a frequency load's worth
+  }
+  EXPECT_EQ(inner->data.size(), std::size_t{kLines});  // the port got every byte
+
+  const auto drain = [&](std::string* text) {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) text->append(buffer, n);
+  };
+  std::string text;
+  drain(&text);
+  ASSERT_GT(text.size(), 0u);
+  trace->flush();  // the held-back lines, now that the pipe has room
+  drain(&text);
+  ASSERT_EQ(text.size() % 3, 0u);
+  const int written = static_cast<int>(text.size() / 3);
+  EXPECT_LT(written, kLines);
+  EXPECT_GE(written, static_cast<int>(TracePort::kMaxPendingBytes / 3));
+  for (int i = 0; i < written; ++i) {
+    ASSERT_EQ(text.substr(static_cast<std::size_t>(i) * 3, 3),
+              format_hex(static_cast<std::uint8_t>(i), 2) + "\n")
+        << "line " << i;
+  }
+  EXPECT_EQ(trace->losses(), "trace " + fifo + ": " + std::to_string(kLines - written) + " of " +
+                                 std::to_string(kLines) + " lines lost: its reader did not keep up");
+  trace.reset();
+  ::close(reader);
+}
+
+TEST(TracePort, WriteErrorsLoseTheLinesAndSayWhy) {
+  {
+    RecordingPort* inner = nullptr;
+    auto full = open_trace("/dev/full", &inner);
+    for (int i = 0; i < 3; ++i) full->write_data(0x55);
+    full->flush();
+    EXPECT_EQ(full->losses(), "trace /dev/full: 3 of 3 lines lost: No space left on device");
+  }
+  const ScratchDirectory scratch;
+  const std::string fifo = scratch.file("t.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  RecordingPort* inner = nullptr;
+  auto gone = open_trace(fifo, &inner);
+  ::close(reader);
+  gone->write_data(0x55);
+  // EPIPE, as in the program, which ignores SIGPIPE.
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  gone->flush();
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(gone->losses(), "trace " + fifo + ": 1 of 1 lines lost: its reader has gone");
+}
+
+// A trace that never wrote a line (the run ended before its first port
+// access) removes the file it created, and only that.
+TEST(TracePort, FileItCreatedAndNeverWroteToGoesWithIt) {
+  const ScratchDirectory scratch;
+  RecordingPort* inner = nullptr;
+  open_trace(scratch.file("new.txt"), &inner).reset();
+  EXPECT_FALSE(file_bytes(scratch.file("new.txt")));
+
+  write_text_file(scratch.file("old.txt"), "");
+  open_trace(scratch.file("old.txt"), &inner).reset();
+  EXPECT_EQ(file_bytes(scratch.file("old.txt")), Bytes{});
+
+  auto used = open_trace(scratch.file("used.txt"), &inner);
+  used->write_data(0x5A);
+  used.reset();
+  EXPECT_EQ(read_text_file(scratch.file("used.txt")), "5A\n");
 }
 
 }  // namespace
