@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ddsvfo {
 
@@ -37,10 +39,34 @@ bool take_method_option(std::string_view arg, PortBackendValues* values) {
   for (const PortMethod& method : port_methods()) {
     for (const PortBackendOption& option : method.options) {
       std::string_view value;
-      if (take_value(arg, std::string("--") + option.name, &value) && !value.empty()) {
+      if (take_value(arg, std::string("--") + option.name, &value)) {
         (*values)[option.name] = value;
         return true;
       }
+    }
+  }
+  return false;
+}
+
+// Every option that takes a value, and what --help calls the value.
+std::vector<std::pair<std::string, std::string>> value_options() {
+  std::vector<std::pair<std::string, std::string>> options = {{"port", "METHOD"},
+                                                              {"trace", "FILE"}};
+  for (const PortMethod& method : port_methods()) {
+    for (const PortBackendOption& option : method.options) {
+      options.emplace_back(option.name, option.value);
+    }
+  }
+  return options;
+}
+
+// "--trace" or "--trace=" alone: the message that the option needs a value.
+bool lacks_value(std::string_view arg, std::string* error) {
+  for (const auto& [name, value] : value_options()) {
+    const std::string option = "--" + name;
+    if (arg == option || arg == option + "=") {
+      *error = option + " needs a value: " + option + "=" + value;
+      return true;
     }
   }
   return false;
@@ -52,6 +78,7 @@ bool parse_options(int argc, const char* const* argv, Options* options, std::str
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     std::string_view value;
+    if (lacks_value(arg, error)) return false;
     if (arg == "--help" || arg == "-h") {
       options->help = true;
     } else if (arg == "--version") {
@@ -64,7 +91,7 @@ bool parse_options(int argc, const char* const* argv, Options* options, std::str
         *error = "unknown port method '" + std::string(value) + "' (use " + one_of(names) + ")";
         return false;
       }
-    } else if (take_value(arg, "--trace", &value) && !value.empty()) {
+    } else if (take_value(arg, "--trace", &value)) {
       options->port.trace_file = value;
     } else if (!take_method_option(arg, &options->port.values)) {
       *error = "unknown argument '" + std::string(arg) + "' (try --help)";

@@ -64,6 +64,27 @@ TEST(Options, BadArgumentsAreNamed) {
   }
 }
 
+// Every option that takes a value says so when it is given none, with or
+// without the equals sign.
+TEST(Options, OptionWithoutAValueSaysItNeedsOne) {
+  std::vector<std::pair<std::string, std::string>> options = {{"--port", "METHOD"},
+                                                              {"--trace", "FILE"}};
+  for (const PortMethod& method : port_methods()) {
+    for (const PortBackendOption& option : method.options) {
+      options.emplace_back(std::string("--") + option.name, option.value);
+    }
+  }
+  for (const auto& [option, value] : options) {
+    for (const std::string& arg : {option, option + "="}) {
+      SCOPED_TRACE(arg);
+      Options parsed;
+      std::string error;
+      EXPECT_FALSE(parse({"--port=sim", arg.c_str()}, &parsed, &error));
+      EXPECT_EQ(error, option + " needs a value: " + option + "=" + value);
+    }
+  }
+}
+
 TEST(Options, HelpAndVersion) {
   Options options;
   std::string error;

@@ -46,7 +46,7 @@ void run_program() {
   // both, so that the operator can read them before the main screen.
   const bool port_missing = !dds_port_problem().empty();
   if (port_missing) {
-    console_write_text(dds_port_problem());
+    console_write_words(dds_port_problem());
     console_new_line();
   }
   if (defaults_installed || port_missing) {

@@ -75,6 +75,31 @@ void console_set_background(int colour) { g_screen.set_background(colour); }
 
 void console_write_text(std::string_view text) { write(text); }
 
+void console_write_words(std::string_view text) {
+  check_break();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t word = text.find_first_not_of(' ', at);
+    if (word == std::string_view::npos) {
+      write(text.substr(at));  // blanks at the end, as given
+      return;
+    }
+    std::size_t end = text.find(' ', word);
+    if (end == std::string_view::npos) end = text.size();
+    // A row just filled to its end leaves the blanks after it unwritten.
+    if (at > 0 && g_screen.cursor_column() == 1) at = word;
+    const int room = kScreenColumns - g_screen.cursor_column() + 1;
+    const auto needed = static_cast<int>(end - at);  // the blanks, then the word
+    if (needed > room && g_screen.cursor_column() > 1 &&
+        static_cast<int>(end - word) <= kScreenColumns) {
+      write("\r\n");
+      at = word;
+    }
+    write(text.substr(at, end - at));
+    at = end;
+  }
+}
+
 void console_write_char(char c) {
   write(std::string_view(&c, 1));
   // The bell is heard at once, not at the next wait for a key.

@@ -34,6 +34,11 @@ void console_set_foreground(int colour);    // 0..15
 void console_set_background(int colour);    // 0..7
 void console_write_text(std::string_view text);
 void console_write_char(char c);
+// As console_write_text, for a message of the program's own that may be
+// longer than a row: a word (a run of non-blanks) that would not fit in
+// what is left of the row begins the next one, and the blanks before it
+// are not written. Only a word longer than a row is cut.
+void console_write_words(std::string_view text);
 void console_new_line();  // carriage return, line feed
 
 // Decimal, '-' if negative, padded on the left with blanks to `width`, never

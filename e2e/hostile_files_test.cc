@@ -166,5 +166,43 @@ TEST_F(HostileFiles, HelpOrVersionThatCannotBeWrittenIsAFailure) {
   }
 }
 
+// The start-up message of a --device that is missing or no parallel port:
+// the file named, no fix that does not apply, and the rows broken between
+// words, so that the rows joined by blanks give the message back.
+TEST_F(HostileFiles, DeviceMissingOrNoParallelPortIsNamedInWholeWords) {
+  const std::string missing = dir_.file("no-such-parport");
+  struct Case {
+    std::string device;
+    std::string message;
+  } const kCases[] = {
+      {missing, "Printer port 2 (0x378) not available: " + missing +
+                    ": No such file or directory (the file that --device names)"},
+      {"/dev/null",
+       "Printer port 2 (0x378) not available: /dev/null is no parallel port: printer adapters "
+       "(USB, /dev/lpN) cannot drive single pins; use a /dev/parportN"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.device);
+    put_file(dir_.file("SETTINGS.VFO"), kDefaultBytes);
+    auto session = start({"--device=" + c.device});
+    ASSERT_TRUE(session->wait_for_text("Hit any key to continue..."));
+    session->settle();
+    std::string shown;
+    for (int row = 1; row <= 25; ++row) {
+      std::string text = session->row_text(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      if (text.empty()) break;
+      if (!shown.empty()) shown += ' ';
+      shown += text;
+    }
+    EXPECT_EQ(shown, c.message) << session->screen_text();
+    EXPECT_NE(session->row_text(2).find_first_not_of(' '), std::string::npos);  // two rows
+    session->send("x");
+    ASSERT_TRUE(session->wait_for_text(kTitle));
+    session->send(keys::kEsc);
+    EXPECT_EQ(session->wait_exit(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace ddsvfo::e2e

@@ -1,6 +1,7 @@
 #include "port/fake_sys_calls.h"
 
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 
@@ -23,6 +24,17 @@ int FakeSysCalls::open(const std::string& path, int) {
   const int fd = next_fd_++;
   open_fds.insert(fd);
   return fd;
+}
+
+int FakeSysCalls::stat(const std::string& path, struct stat* info) {
+  const int r = answer("stat");
+  if (r < 0) return r;
+  const auto it = files.find(path);
+  const FileKind kind = it != files.end() ? it->second : FileKind{S_IFCHR, makedev(99, 0)};
+  *info = {};
+  info->st_mode = kind.type | 0660;
+  info->st_rdev = kind.device;
+  return 0;
 }
 
 int FakeSysCalls::close(int fd) {

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <linux/major.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 
@@ -41,10 +44,12 @@ long read_base_address(const std::filesystem::path& file) {
 }
 
 // What usually helps when a ppdev call fails with `error`, as the end of
-// the operator's line; "" when nothing in particular does.
-const char* fix_for(int error) {
+// the operator's line; "" when nothing in particular does. `named`: the
+// device came from --device, not from the proc tree.
+const char* fix_for(int error, bool named) {
   switch (error) {
-    case ENOENT: return " (modprobe ppdev)";
+    // A port in the proc tree without its device: ppdev is not loaded.
+    case ENOENT: return named ? " (the file that --device names)" : " (modprobe ppdev)";
     case EACCES:
     case EPERM: return " (add yourself to group lp)";
     case ENXIO:
@@ -91,9 +96,14 @@ std::string PpdevPort::select_port(const PrinterPort& port) {
     return port_unavailable(port, problem_ + " (modprobe ppdev; check the port is enabled)");
   }
   const int error = claim(device);
+  if (error == ENOTTY) {
+    problem_ = device + " is no parallel port";
+    return port_unavailable(port, problem_ + ": printer adapters (USB, /dev/lpN) cannot drive "
+                                              "single pins; use a /dev/parportN");
+  }
   if (error != 0) {
     problem_ = device + ": " + errno_text(error);
-    return port_unavailable(port, problem_ + fix_for(error));
+    return port_unavailable(port, problem_ + fix_for(error, !device_override_.empty()));
   }
   return "";
 }
@@ -103,6 +113,12 @@ std::string PpdevPort::describe() const {
 }
 
 int PpdevPort::claim(const std::string& device) {
+  // Only a ppdev device gets its requests: another driver could take them
+  // for requests of its own.
+  struct stat info {};
+  const int found = sys_.stat(device, &info);
+  if (found < 0) return -found;
+  if (!S_ISCHR(info.st_mode) || major(info.st_rdev) != PP_MAJOR) return ENOTTY;
   int fd = sys_.open(device, O_RDWR);
   if (fd < 0) return -fd;
 

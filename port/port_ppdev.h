@@ -49,7 +49,8 @@ class PpdevPort : public PortBackend {
  private:
   void release();
   // Opens and claims `device`; 0 on success, else the errno value of the
-  // call that failed.
+  // call that failed, ENOTTY for a file that is no ppdev device (which is
+  // sent no request).
   [[nodiscard]] int claim(const std::string& device);
 
   SysCalls& sys_;

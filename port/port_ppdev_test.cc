@@ -1,5 +1,8 @@
 #include "port/port_ppdev.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -114,6 +117,38 @@ TEST_F(PpdevTest, FailuresNameThePortTheReasonAndTheFix) {
     port.write_data(0xF9);  // no port: writes dropped, reads high
     EXPECT_EQ(port.read_status(), 0xFF);
     EXPECT_EQ(fake.calls.size(), calls);
+  }
+}
+
+// A device named on the command line that is missing, or that is no
+// parallel port, is said to be so; no request reaches another driver.
+TEST_F(PpdevTest, NamedDeviceMissingOrNoParallelPortIsSaidToBeSo) {
+  const std::string no_port =
+      " is no parallel port: printer adapters (USB, /dev/lpN) cannot drive single pins; use a "
+      "/dev/parportN";
+  struct Case {
+    const char* device;
+    FakeSysCalls::FileKind kind;
+    int stat_answer;
+    std::string message;
+  } const kCases[] = {
+      {"/nonexistent", {S_IFCHR, makedev(99, 0)}, -ENOENT,
+       "Printer port 2 (0x378) not available: /nonexistent: No such file or directory (the file "
+       "that --device names)"},
+      {"/dev/usb/lp0", {S_IFCHR, makedev(180, 0)}, 0,
+       "Printer port 2 (0x378) not available: /dev/usb/lp0" + no_port},
+      {"/dev/lp0", {S_IFCHR, makedev(6, 0)}, 0,
+       "Printer port 2 (0x378) not available: /dev/lp0" + no_port},
+      {"/etc/passwd", {S_IFREG, 0}, 0, "Printer port 2 (0x378) not available: /etc/passwd" + no_port},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.device);
+    FakeSysCalls fake;
+    fake.files[c.device] = c.kind;
+    fake.answers["stat"] = {c.stat_answer};
+    PpdevPort port(fake, proc, c.device);
+    EXPECT_EQ(port.select_port(printer_port(2)), c.message);
+    EXPECT_EQ(fake.calls, Calls{});
   }
 }
 

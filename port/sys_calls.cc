@@ -19,6 +19,9 @@ class RealSysCalls : public SysCalls {
   int open(const std::string& path, int flags) override {
     return result(::open(path.c_str(), flags | O_CLOEXEC));
   }
+  int stat(const std::string& path, struct stat* info) override {
+    return result(::stat(path.c_str(), info));
+  }
   int close(int fd) override { return result(::close(fd)); }
   int ioctl(int fd, unsigned long request, void* arg) override {
     int r;

@@ -5,6 +5,8 @@
 #ifndef DDSVFO_PORT_SYS_CALLS_H_
 #define DDSVFO_PORT_SYS_CALLS_H_
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,8 @@ class SysCalls {
 
   // open(2): a file descriptor, or -errno.
   virtual int open(const std::string& path, int flags) = 0;
+  // stat(2), following links: 0 with `*info` filled, or -errno.
+  virtual int stat(const std::string& path, struct stat* info) = 0;
   // close(2): 0, or -errno.
   virtual int close(int fd) = 0;
   // ioctl(2) with a pointer argument (null for none): 0 or more, or -errno.
