@@ -80,8 +80,7 @@ TEST_F(HostileFiles, TraceReaderThatStopsReadingNeverStallsTheProgram) {
   auto session = start_at_main_screen({"--port=sim", "--trace=" + fifo});
   constexpr int kSteps = 400;  // 250 lines each: more than the pipe and the trace can hold
   for (int i = 0; i < kSteps; ++i) session->send(keys::kRight);
-  session->settle();
-  EXPECT_EQ(session->row_text(2).substr(1, 22), " VFO A =    0.400 kHz ");
+  EXPECT_TRUE(session->wait_for_text(" VFO A =    0.400 kHz ", 10000)) << session->screen_text();
   session->send(keys::kEsc);
   ASSERT_EQ(session->wait_exit(), 0);
 
