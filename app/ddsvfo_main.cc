@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/net_control.h"
 #include "app/options.h"
 #include "app/program.h"
 #include "console/console.h"
@@ -65,7 +66,17 @@ int run(int argc, char** argv, const char* version) {
   if (options.help) return print(usage_text(), "the help text");
   if (options.version) return print(std::string("ddsvfo ") + version + "\n", "the version");
 
-  // The port first, so that a trace that cannot be opened is an error that
+  // The network first: an address that cannot be had (a port in use) is an
+  // error of the command line, with the terminal untouched and no trace file.
+  if (!options.rigctld_address.empty()) {
+    if (const std::string problem = start_network_control(options.rigctld_address);
+        !problem.empty()) {
+      complain(problem);
+      return 2;
+    }
+  }
+
+  // Then the port, so that a trace that cannot be opened is an error that
   // leaves the terminal untouched. A run that then cannot have the terminal
   // leaves no trace file: the trace removes a file it created and never
   // wrote to when it goes.
@@ -82,6 +93,7 @@ int run(int argc, char** argv, const char* version) {
   port_io_attach(port.get());
   console_attach(console.get());
   console_set_exit_report(&exit_report);
+  attach_network_control();
   run_program();
 }
 

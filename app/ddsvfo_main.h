@@ -7,8 +7,9 @@ namespace ddsvfo {
 
 // Returns the exit status of a run that ends before the terminal is taken:
 // 0 for --help and --version, 1 when their text cannot be written, 2 for bad
-// arguments, a trace file that cannot be opened or a terminal that cannot
-// be used. A run that reaches the screen ends the process itself: 0 after
+// arguments, a --rigctld address that cannot be had (a port in use), a trace
+// file that cannot be opened or a terminal that cannot be used. A run that
+// reaches the screen ends the process itself: 0 after
 // Esc, death by SIGHUP or SIGTERM after the same save, 255 after the break
 // key (unsaved), death by a fatal signal with the terminal restored. An
 // exception that nothing caught ends it with the terminal restored, a

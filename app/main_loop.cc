@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/net_control.h"
 #include "console/console.h"
 #include "console/scan_codes.h"
 #include "core/settings.h"
@@ -17,6 +18,8 @@ namespace ddsvfo {
 namespace {
 
 constexpr std::uint8_t kEsc = 27;
+
+bool g_waiting = false;
 
 // Tuning steps wrap around in 32 bits, as on the original machine; the next
 // clamp turns a wrapped, negative frequency into 0.
@@ -95,7 +98,8 @@ struct Event {
 // in this order: a termination (so that a long type-ahead cannot hold up a
 // shutdown), then a waiting key, and only when none is waiting the select
 // pins. The wait itself has a timeout only in external mode, to read the
-// pins again.
+// pins again. A network client's set is no event returned here: the wait
+// serves it, pass included, before the client hears the reply.
 Event wait_for_event() {
   for (;;) {
     if (const int signal_number = console_termination_signal(); signal_number != 0) {
@@ -106,21 +110,29 @@ Event wait_for_event() {
       const int index = read_select_pins();
       if (index != settings.selected_vfo) return {.kind = Event::kPinsChanged, .vfo = index};
     }
+    g_waiting = true;
     console_wait(settings.external_select ? kSelectPinPollMs : -1);
+    g_waiting = false;
   }
 }
 
 }  // namespace
+
+void run_pass() {
+  clamp_frequencies();
+  draw_values();
+  draw_network_status();
+  dds_load_frequency(compute_tuning_word());
+}
+
+bool main_loop_waiting() { return g_waiting; }
 
 int main_loop() {
   console_clear();
   cursor_hidden();
   draw_static_screen();
   for (;;) {
-    clamp_frequencies();
-    draw_values();
-    dds_load_frequency(compute_tuning_word());
-
+    run_pass();
     const Event event = wait_for_event();
     switch (event.kind) {
       case Event::kKey:

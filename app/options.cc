@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/rigctl_server.h"
+
 namespace ddsvfo {
 
 namespace {
@@ -93,6 +95,10 @@ bool parse_options(int argc, const char* const* argv, Options* options, std::str
       }
     } else if (take_value(arg, "--trace", &value)) {
       options->port.trace_file = value;
+    } else if (arg == "--rigctld") {
+      options->rigctld_address = kDefaultRigctlAddress;
+    } else if (take_value(arg, "--rigctld", &value) && !value.empty()) {
+      options->rigctld_address = value;
     } else if (!take_method_option(arg, &options->port.values)) {
       *error = "unknown argument '" + std::string(arg) + "' (try --help)";
       return false;
@@ -128,11 +134,20 @@ std::string usage_text() {
     }
   }
   lines.push_back({"--trace=FILE", "append every byte written to the data register to FILE"});
+  lines.push_back({"--rigctld[=[ADDR:]PORT]",
+                   "let programs that speak Hamlib's rigctld protocol (rig\n"
+                   "model 2, NET rigctl) tune the VFO; listens on PORT\n"
+                   "(default 4532) of ADDR (default 127.0.0.1; IPv4, or\n"
+                   "IPv6 in brackets)"});
   lines.push_back({"--help", "show this text and exit"});
   lines.push_back({"--version", "show the version and exit"});
 
+  // An option too long for the left column has its help on the next line.
+  constexpr std::size_t kWidest = 20;
   std::size_t width = 0;
-  for (const Line& line : lines) width = std::max(width, line.left.size());
+  for (const Line& line : lines) {
+    if (line.left.size() <= kWidest) width = std::max(width, line.left.size());
+  }
   std::string text =
       "Usage: ddsvfo [OPTION]...\n"
       "A VFO for an AD9832/AD9835 DDS on the PC printer port. Settings are kept\n"
@@ -144,7 +159,11 @@ std::string usage_text() {
     for (std::size_t at = right.find('\n'); at != std::string::npos; at = right.find('\n', at)) {
       right.insert(++at, width + 4, ' ');
     }
-    text += "  " + line.left + std::string(width + 2 - line.left.size(), ' ') + right + "\n";
+    if (line.left.size() > width) {
+      text += "  " + line.left + "\n" + std::string(width + 4, ' ') + right + "\n";
+    } else {
+      text += "  " + line.left + std::string(width + 2 - line.left.size(), ' ') + right + "\n";
+    }
   }
   text += "\nSee ddsvfo(1) for the keys, the wiring and the settings file.\n";
   return text;

@@ -1,7 +1,7 @@
 // The command line. With no arguments the program runs as it always has;
-// the options only choose how the printer port is reached. The port methods
-// and their own options come from the table of port/port_backends.h, and so
-// does their part of --help.
+// the options choose how the printer port is reached and whether network
+// clients may drive the VFO. The port methods and their own options come
+// from the table of port/port_backends.h, and so does their part of --help.
 #ifndef DDSVFO_APP_OPTIONS_H_
 #define DDSVFO_APP_OPTIONS_H_
 
@@ -15,6 +15,9 @@ struct Options {
   bool help = false;
   bool version = false;
   PortOptions port;
+  // Where to answer rigctld's protocol, as net/rigctl_server.h reads an
+  // address ("4532", "127.0.0.1:4532", "[::1]:4532"); empty: no network.
+  std::string rigctld_address;
 };
 
 // Parses argv[1..]. Returns false with a one-line message in `error` (naming

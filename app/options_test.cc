@@ -21,6 +21,25 @@ TEST(Options, NoArgumentsMeansPpdevAndNothingElse) {
   EXPECT_STREQ(options.port.method->name, "ppdev");
   EXPECT_TRUE(options.port.values.empty());
   EXPECT_TRUE(options.port.trace_file.empty());
+  EXPECT_TRUE(options.rigctld_address.empty());
+}
+
+TEST(Options, RigctldListensOnLoopbackUnlessAnAddressIsNamed) {
+  struct Case {
+    const char* arg;
+    const char* address;
+  } cases[] = {
+      {"--rigctld", "127.0.0.1:4532"},
+      {"--rigctld=4533", "4533"},  // the server reads a bare port as 127.0.0.1's
+      {"--rigctld=0.0.0.0:4532", "0.0.0.0:4532"},
+      {"--rigctld=[::1]:4532", "[::1]:4532"},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parse({c.arg}, &options, &error)) << c.arg << ": " << error;
+    EXPECT_EQ(options.rigctld_address, c.address);
+  }
 }
 
 TEST(Options, PortOptionsAreTaken) {
@@ -52,6 +71,8 @@ TEST(Options, BadArgumentsAreNamed) {
       {{"--port=usb"}, "usb"},
       {{"--port"}, "--port"},
       {{"--trace="}, "--trace="},
+      {{"--rigctld="}, "--rigctld="},
+      {{"--rigctl"}, "--rigctl"},
       {{"--status-file=p.txt"}, "--status-file"},  // only with the simulator
       {{"--port=sim", "--device=/dev/parport1"}, "--device"},  // only with ppdev
       {{"--device=/dev/parport1", "--port=direct"}, "--device"},

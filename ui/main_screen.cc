@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/hex.h"
 #include "console/console.h"
@@ -123,6 +124,15 @@ void draw_values() {
   begin_panel_line(16, "[V] ");
   console_write_text("VFO selection: ");
   console_write_text(settings.external_select ? "EXTERNAL" : "KEYBOARD");
+}
+
+void draw_network_line(std::string_view text) {
+  std::string line(text);
+  line.resize(kScreenColumns - 2, ' ');
+  console_move_to(3, 23);
+  console_set_foreground(kLightGrey);
+  console_write_text(line);
+  console_set_foreground(kLightGreen);
 }
 
 }  // namespace ddsvfo

@@ -9,9 +9,12 @@
 //   rows 19,20 col 3   "[F10] for help", "[ESC] to exit"
 //   row 21     col 3   how the bytes reach the port, in grey
 //   row 22     col 3   the open prompt, if any
+//   row 23     col 3   where network control listens, when it is on
 //   row 24     col 3   the title, in cyan
 #ifndef DDSVFO_UI_MAIN_SCREEN_H_
 #define DDSVFO_UI_MAIN_SCREEN_H_
+
+#include <string_view>
 
 namespace ddsvfo {
 
@@ -22,6 +25,12 @@ void draw_static_screen();
 // backend. Leaves light green on blue in force, the colours of the messages
 // written after the main loop ends.
 void draw_values();
+
+// The network control line on row 23: `text` in the frame's light grey,
+// written across the whole row as the port's line is, so that a shorter text
+// leaves nothing of a longer one, and cut at the row's end. Leaves light
+// green on blue in force, as draw_values does.
+void draw_network_line(std::string_view text);
 
 }  // namespace ddsvfo
 

@@ -255,5 +255,17 @@ TEST_F(MainScreen, StaticFrameLeavesCyanAndKeepsTheBackground) {
   EXPECT_EQ(screen_text(), static_frame_text());
 }
 
+TEST_F(MainScreen, NetworkLineInTheFramesColoursOverwritesALongerOne) {
+  draw_main_screen();
+  draw_network_line("rigctld on [::1]:4532, 2 clients");
+  draw_network_line("rigctld on 127.0.0.1:4532, 1 client");
+
+  EXPECT_EQ(screen_row(23), "  rigctld on 127.0.0.1:4532, 1 client");
+  EXPECT_EQ(screen_colours(23), ".." + std::string(78, 'l'));  // the blanks to the row's end too
+  EXPECT_EQ(console_screen().foreground(), kLightGreen);
+  EXPECT_EQ(console_screen().background(), kBlue);
+  for (int row : {22, 24}) EXPECT_EQ(screen_row(row), std::string(kDefaultScreen[row - 1].first));
+}
+
 }  // namespace
 }  // namespace ddsvfo

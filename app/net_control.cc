@@ -1,0 +1,95 @@
+#include "app/net_control.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "console/console.h"
+#include "console/wait_source.h"
+#include "core/settings.h"
+#include "core/tuning.h"
+#include "net/rig_state.h"
+#include "net/rigctl_server.h"
+#include "ui/main_screen.h"
+
+namespace ddsvfo {
+
+namespace {
+
+// The modes live here only: the settings file has no room for them.
+RigMode g_modes[kVfoCount];
+
+// What a client sees of the VFO: the settings record as the screen shows it.
+class ProgramRig final : public RigState {
+ public:
+  int selected_vfo() const override { return settings.selected_vfo; }
+  std::int64_t frequency_hz(int vfo) const override { return settings.frequency[vfo]; }
+  std::int64_t highest_frequency_hz(int vfo) const override { return highest_kept_frequency(vfo); }
+  bool external_selection() const override { return settings.external_select; }
+  bool modal() const override { return !main_loop_waiting(); }
+  RigMode mode(int vfo) const override { return g_modes[vfo]; }
+
+  // Each set is an event of the main loop, with its pass, so that the reply
+  // goes out once the DDS produces the new frequency.
+  void set_frequency_hz(int vfo, std::int64_t hz) override {
+    settings.frequency[vfo] = static_cast<std::int32_t>(hz);
+    run_pass();
+  }
+  void select_vfo(int vfo) override {
+    settings.selected_vfo = static_cast<std::uint8_t>(vfo);
+    run_pass();
+  }
+  void set_mode(int vfo, const RigMode& mode) override {
+    g_modes[vfo] = mode;
+    run_pass();
+  }
+};
+
+ProgramRig g_rig;
+std::unique_ptr<RigctlServer> g_server;
+
+class ServerSource final : public WaitSource {
+ public:
+  void add_watches(std::vector<pollfd>& watches) override { g_server->add_poll_fds(watches); }
+  bool work_pending() override { return g_server->has_buffered_lines(); }
+  void handle_ready(std::span<const pollfd> watches) override {
+    // Keys first: the main loop or the modal screen takes the key now, and
+    // the next wait (which does not block while lines wait) serves the
+    // clients. The descriptors stay ready until then.
+    if (key_available()) return;
+    const RigctlActivity activity = g_server->handle(watches);
+    // A modal screen is not to be drawn over; the pass after it draws the line.
+    if (activity.clients_changed && main_loop_waiting()) draw_network_status();
+  }
+};
+
+ServerSource g_source;
+
+}  // namespace
+
+std::string start_network_control(std::string_view address) {
+  g_server = std::make_unique<RigctlServer>(g_rig);
+  std::string error = g_server->listen(address);
+  if (!error.empty()) g_server.reset();
+  return error;
+}
+
+void attach_network_control() {
+  if (g_server) console_add_wait_source(&g_source);
+}
+
+std::string network_status_text() {
+  if (!g_server) return "";
+  const int clients = g_server->client_count();
+  return "rigctld on " + g_server->address_text() + ", " + std::to_string(clients) +
+         (clients == 1 ? " client" : " clients");
+}
+
+void draw_network_status() {
+  if (g_server) draw_network_line(network_status_text());
+}
+
+}  // namespace ddsvfo

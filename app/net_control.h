@@ -1,0 +1,38 @@
+// Network control: the rigctld-compatible server of net/ over the program's
+// own state, served by the program's one wait. Off unless the command line
+// asks for it; then clients read and set the displayed frequency of the
+// selected VFO, the VFO itself and a mode per VFO, and the main screen says
+// where the server listens and how many clients it has.
+//
+// A set is served only while the main loop waits for its next event, never
+// while a prompt, a help page or the start-up pause holds the screen (those
+// answer sets with RPRT -9 and reads from the state as it is), and it runs
+// the main loop's full pass before its reply is sent. A waiting key goes
+// before the clients: a wait that finds one leaves their lines for later.
+#ifndef DDSVFO_APP_NET_CONTROL_H_
+#define DDSVFO_APP_NET_CONTROL_H_
+
+#include <string>
+#include <string_view>
+
+namespace ddsvfo {
+
+// Listens on `address` (see RigctlServer::listen). Returns "" or one line
+// naming the address and the reason. Before the terminal is taken, so that a
+// port in use is an error of the command line.
+[[nodiscard]] std::string start_network_control(std::string_view address);
+
+// Lets the console's wait serve the server; nothing when it is off.
+// REQUIRES: a console is attached.
+void attach_network_control();
+
+// "rigctld on 127.0.0.1:4532, 1 client", or "" when the server is off.
+std::string network_status_text();
+
+// Draws network_status_text on the main screen; nothing when the server is
+// off, so that the screen is as it always was.
+void draw_network_status();
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_APP_NET_CONTROL_H_
