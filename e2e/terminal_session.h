@@ -73,6 +73,11 @@ class TerminalSession {
   // Feeds the program's output to the emulator until nothing has come for
   // `quiet_ms`, or `max_ms` has passed. Returns the bytes read.
   long settle(int quiet_ms = 300, int max_ms = 8000);
+  // Feeds what the program writes within `timeout_ms` (0: what is there now)
+  // to the emulator, for a test that waits on something else meanwhile (a
+  // socket). Returns the bytes read, 0 when none came, -1 once the program
+  // has gone.
+  long pump(int timeout_ms);
   // Pumps output until `text` shows anywhere on the screen; false after max_ms.
   bool wait_for_text(std::string_view text, int max_ms = 5000);
 
@@ -131,7 +136,6 @@ class TerminalSession {
   struct Callbacks;  // libvterm's hooks into this session
   friend struct Callbacks;
 
-  long pump(int timeout_ms);
   void note_exit(int wait_status);
 
   int master_ = -1;

@@ -1,0 +1,478 @@
+// The real binary with --rigctld, driven from outside over loopback: Hamlib's
+// own client (rigctl -m 2, NET rigctl) with the acceptance commands measured
+// against the real rigctld, and raw sockets for what rigctl cannot send. The
+// program runs in a pseudo-terminal on the simulated port; its trace is
+// decoded by the chip model, its screen read through the terminal emulator.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/settings.h"
+#include "dds/chip_model.h"
+#include "dds/trace_reader.h"
+#include "e2e/loopback_client.h"
+#include "e2e/terminal_session.h"
+#include "testing/scratch_directory.h"
+#include "testing/settings_testdata.h"
+#include "testing/test_files.h"
+
+namespace ddsvfo::e2e {
+namespace {
+
+constexpr int kLightGrey = 7;
+const char kTitle[] = "AD9832/AD9835 VFO by Quorin (v1.1)";
+
+// Tuning words at a 50 MHz clock, f * 2^32 / 50e6 rounded to nearest (by
+// hand: 7074000 * 2^32 / 5e7 = 607651973.038).
+constexpr std::uint32_t kWord3573000 = 306'918'363;
+constexpr std::uint32_t kWord1840000 = 158'054'796;
+constexpr std::uint32_t kWord7074000 = 607'651'973;
+constexpr std::uint32_t kWord10136000 = 870'675'770;
+constexpr std::uint32_t kWord14074000 = 1'208'947'394;
+
+// A 50 MHz clock keeps up to 24,999,999 Hz on every VFO (multiplier 1,
+// offset 0), so that the notes' 14,074,000 Hz fits and 99,000,000 Hz does
+// not. VFO A at 3,573,000 Hz and B at 1,840,000 Hz, so that every set of the
+// acceptance commands is a change.
+VfoSettings network_settings() {
+  VfoSettings s = default_settings();
+  s.dds_clock = Extended(50'000'000);
+  s.slowdown = 0;
+  s.frequency[0] = 3'573'000;
+  s.frequency[1] = 1'840'000;
+  return s;
+}
+
+// The frequency words the chip put on its output, one per switch of its
+// output register (0x5000 or 0x5800), in order.
+std::vector<std::uint32_t> output_words(const std::string& trace) {
+  std::vector<std::uint8_t> bytes;
+  int bad_line = 0;
+  EXPECT_TRUE(parse_trace(trace, &bytes, &bad_line)) << "line " << bad_line;
+  ChipModel chip;
+  chip.feed_all(bytes, 0xFF);  // the default mask
+  EXPECT_EQ(chip.dropped_frames(), 0);
+  std::vector<std::uint32_t> words;
+  for (const ChipModel::Step& step : chip.history()) {
+    if (step.word == 0x5000 || step.word == 0x5800) words.push_back(step.output_word);
+  }
+  return words;
+}
+
+// The last line of `text` that is not empty.
+std::string last_line(const std::string& text) {
+  const std::size_t end = text.find_last_not_of('\n');
+  if (end == std::string::npos) return "";
+  const std::size_t start = text.rfind('\n', end);
+  const std::size_t from = start == std::string::npos ? 0 : start + 1;
+  return text.substr(from, end - from + 1);
+}
+
+class NetworkControl : public testing::Test {
+ protected:
+  // Starts the program on the simulated port with --rigctld on a free port
+  // of 127.0.0.1 (or ::1) and waits for its line on the main screen (or for
+  // `wait_text`). Another program may take the chosen port before the
+  // program binds it: then a new port is chosen.
+  void start(std::vector<std::string> extra = {}, bool v6 = false,
+             const char* wait_text = nullptr) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      port_ = free_loopback_port(v6);
+      ASSERT_NE(port_, 0);
+      address_ = v6 ? "[::1]:" + std::to_string(port_) : "127.0.0.1:" + std::to_string(port_);
+      TerminalSession::Options options;
+      options.directory = dir_.path();
+      options.args = {"--port=sim", "--rigctld=" + address_};
+      options.args.insert(options.args.end(), extra.begin(), extra.end());
+      session_ = std::make_unique<TerminalSession>(options);
+      if (session_->wait_for_text(wait_text ? wait_text : status(0).c_str(), 8000)) {
+        session_->settle(100);
+        return;
+      }
+      if (session_->wait_exit(100) != 2) break;  // not a lost race for the port
+    }
+    FAIL() << "the program did not come up listening:\n" << session_->screen_text();
+  }
+
+  void start_with(const VfoSettings& s, std::vector<std::string> extra = {}) {
+    put_file(dir_.file("SETTINGS.VFO"), bytes_of(s));
+    start(std::move(extra));
+  }
+
+  std::string status(int clients) const {
+    return "rigctld on " + address_ + ", " + std::to_string(clients) +
+           (clients == 1 ? " client" : " clients");
+  }
+
+  // Keeps the program's terminal output flowing while a client waits.
+  Between pump() {
+    return [this] { session_->pump(0); };
+  }
+
+  std::unique_ptr<LoopbackClient> connect(bool v6 = false) {
+    auto client = std::make_unique<LoopbackClient>(port_, v6);
+    EXPECT_TRUE(client->connected());
+    return client;
+  }
+
+  // Sends `line` and expects exactly `reply` back.
+  void expect_reply(LoopbackClient& client, const std::string& line, const std::string& reply) {
+    EXPECT_EQ(client.exchange(line, reply.size(), pump()), reply) << "after " << line;
+  }
+
+  ChildRun rigctl(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"rigctl", "-m", "2", "-r", address_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildRun run = run_child(argv, 30000, pump());
+    EXPECT_NE(run.status, -1) << "rigctl did not start; scripts/install-deps installs it";
+    EXPECT_NE(run.status, 127) << "rigctl not found; scripts/install-deps installs it";
+    return run;
+  }
+
+  // Esc, and the program's exit status.
+  int end_program() {
+    session_->send("\x1b");
+    return session_->wait_exit(8000);
+  }
+
+  ScratchDirectory dir_;
+  std::unique_ptr<TerminalSession> session_;
+  int port_ = 0;
+  std::string address_;
+};
+
+// The acceptance commands, one program for all of them, so that the state
+// also outlives each rigctl's connection; then the chip's output words from
+// the trace, one per change and none for a read.
+TEST_F(NetworkControl, RigctlGivesTheExpectedOutputOfEveryAcceptanceCommand) {
+  start_with(network_settings(), {"--trace=" + dir_.file("trace.txt")});
+
+  const std::vector<std::string> line = {"F", "7074000", "f", "V", "VFOB", "F", "10136000", "f",
+                                         "V", "VFOA", "v", "f", "m", "s", "t"};
+  std::vector<std::string> uncached = {"set_cache", "0"};
+  uncached.insert(uncached.end(), line.begin(), line.end());
+  for (const auto& args : {line, uncached}) {
+    SCOPED_TRACE(args.front());
+    const ChildRun run = rigctl(args);
+    EXPECT_EQ(run.out, "7074000\n10136000\nVFOA\n7074000\nUSB\n2400\n0\nVFOA\n0\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+  }
+
+  EXPECT_EQ(rigctl({"V", "VFOB", "F", "10136000", "V", "VFOA", "F", "14074000"}).out, "");
+  const ChildRun across = rigctl({"set_cache", "0", "f", "V", "VFOB", "f", "V", "VFOA"});
+  EXPECT_EQ(across.out, "14074000\n10136000\n");
+  EXPECT_EQ(across.err, "");
+
+  const ChildRun modes =
+      rigctl({"set_cache", "0", "M", "LSB", "1800", "m", "M", "USB", "-1", "m", "M", "USB", "2400",
+              "m"});
+  EXPECT_EQ(modes.out, "LSB\n1800\nUSB\n1800\nUSB\n2400\n");
+  EXPECT_EQ(modes.err, "");
+
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } kErrors[] = {
+      {{"T", "1"}, "Feature not available"},
+      {{"F", "99000000"}, "Argument out of domain of func"},
+      {{"V", "VFOD"}, "Invalid parameter"},
+  };
+  for (const auto& e : kErrors) {
+    SCOPED_TRACE(e.message);
+    const ChildRun run = rigctl(e.args);
+    EXPECT_EQ(last_line(run.out), e.message);
+    EXPECT_EQ(run.status, 0);
+  }
+
+  const ChildRun power = rigctl({"get_powerstat", "chk_vfo"});
+  EXPECT_EQ(power.out, "1\n0\n");
+  EXPECT_EQ(power.err, "");
+
+  session_->settle(100);
+  EXPECT_EQ(session_->row_text(2).substr(1, 22), " VFO A = 14074.000 kHz");
+  EXPECT_EQ(session_->row_text(3).substr(1, 22), " VFO B = 10136.000 kHz");
+  ASSERT_EQ(end_program(), 0);
+
+  // Each accepted set that changed something loaded the DDS once: a change
+  // of frequency or VFO with a new word, each of the three mode changes with
+  // the same one. rigctl's connects, reads and refused sets wrote nothing.
+  const std::vector<std::uint32_t> expected = {
+      kWord3573000,                                             // the first pass
+      kWord7074000,  kWord1840000,  kWord10136000, kWord7074000,  // the test line
+      kWord10136000, kWord7074000,                              // again: V VFOB, V VFOA
+      kWord10136000, kWord7074000,  kWord14074000,              // V VFOB, V VFOA, F 14074000
+      kWord10136000, kWord14074000,                             // V VFOB, V VFOA
+      kWord14074000, kWord14074000, kWord14074000,              // M LSB 1800, M USB -1, M USB 2400
+  };
+  EXPECT_EQ(output_words(read_text_file(dir_.file("trace.txt"))), expected);
+
+  VfoSettings saved = network_settings();
+  saved.frequency[0] = 14'074'000;
+  saved.frequency[1] = 10'136'000;
+  EXPECT_EQ(file_bytes(dir_.file("SETTINGS.VFO")), bytes_of(saved));
+}
+
+TEST_F(NetworkControl, RawClientGetsTheBytesOfEachReply) {
+  start_with(network_settings());
+  auto client = connect();
+  const struct {
+    const char* line;
+    const char* reply;
+  } kCases[] = {
+      {"\\chk_vfo\n", "0\n"},
+      {"\\get_lock_mode\n", "0\nRPRT 0\n"},
+      {"+f\n", "get_freq:\nFrequency: 3573000\nRPRT 0\n"},
+      {"+F 7074000\n", "set_freq: 7074000\nRPRT 0\n"},
+      {";f\n", "get_freq:;Frequency: 7074000;RPRT 0\n"},
+      {"+m\n", "get_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"},
+      {"+M LSB 1800\n", "set_mode: LSB 1800\nRPRT 0\n"},
+      {"+V VFOB\n", "set_vfo: VFOB\nRPRT 0\n"},
+      {"+v\n", "get_vfo:\nVFO: VFOB\nRPRT 0\n"},
+      {"+s\n", "get_split_vfo:\nSplit: 0\nTX VFO: VFOA\nRPRT 0\n"},
+      {"+\\get_powerstat\n", "get_powerstat:\nPower Status: 1\nRPRT 0\n"},
+      // Several commands on one line, as rigctld reads them; with '+' before
+      // the line only its first command is extended.
+      {"fmv\n", "1840000\nUSB\n2400\nVFOB\n"},
+      {"+fmv\n", "get_freq:\nFrequency: 1840000\nRPRT 0\nUSB\n2400\nVFOB\n"},
+      {"+f +m +v\n",
+       "get_freq:\nFrequency: 1840000\nRPRT 0\nget_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"
+       "get_vfo:\nVFO: VFOB\nRPRT 0\n"},
+      // A set and the read after it on one line: the read sees the set.
+      {"F 10136000 f V VFOA f\n", "RPRT 0\n10136000\nRPRT 0\n7074000\n"},
+      {"\\foo\n", "RPRT -4\n"},
+      {"F 25000000\n", "RPRT -17\n"},  // above the clamp's 24,999,999 Hz
+      {"F seven\n", "RPRT -1\n"},
+      {"V VFOE\n", "RPRT -1\n"},
+  };
+  for (const auto& c : kCases) expect_reply(*client, c.line, c.reply);
+
+  expect_reply(*client, "q\n", "RPRT 0\n");
+  EXPECT_EQ(client->receive_until_closed(5000, pump()), "");
+  EXPECT_TRUE(client->closed());
+  session_->settle(100);
+  EXPECT_EQ(session_->row_text(2).substr(1, 22), " VFO A = 7074.000 kHz ");
+  EXPECT_EQ(session_->row_text(3).substr(1, 22), " VFO B = 10136.000 kHz");
+}
+
+// The screens that hold the operator's attention refuse every set with
+// RPRT -9 and answer reads from the state as it is; once they are closed,
+// sets are taken again.
+TEST_F(NetworkControl, ModalScreensRefuseSetsAndAnswerReads) {
+  // A key to send, then the text to wait for.
+  struct Step {
+    const char* key;
+    const char* shows;
+  };
+  struct Case {
+    const char* name;
+    bool settings_file;  // without one the start-up pause comes
+    Step open;
+    std::vector<Step> close;  // one key per help page: a page takes its type-ahead along
+    const char* frequency;
+  } kCases[] = {
+      {"prompt", true, {"\x1bOP", "Enter new multiplier for VFO A: "}, {{"\r", kTitle}},
+       "3573000\n"},
+      {"help page", true, {"\x1b[21~", "PRINTER PORT"},
+       {{"x", "MULTIPLIER AND OFFSET:"}, {"x", "VFO SELECTION:"}, {"x", kTitle}}, "3573000\n"},
+      {"start-up pause", false, {"", "Hit any key to continue..."}, {{"x", kTitle}}, "0\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::remove(dir_.file("SETTINGS.VFO").c_str());
+    if (c.settings_file) {
+      start_with(network_settings());
+    } else {
+      start({}, false, c.open.shows);
+    }
+    session_->send(c.open.key);
+    ASSERT_TRUE(session_->wait_for_text(c.open.shows));
+    auto client = connect();
+    expect_reply(*client, "F 7000000\n", "RPRT -9\n");
+    expect_reply(*client, "V VFOB\n", "RPRT -9\n");
+    expect_reply(*client, "M LSB 1800\n", "RPRT -9\n");
+    expect_reply(*client, "+F 7000000\n", "set_freq: 7000000\nRPRT -9\n");
+    expect_reply(*client, "f\n", c.frequency);
+    expect_reply(*client, "v\n", "VFOA\n");
+    expect_reply(*client, "m\n", "USB\n2400\n");
+    session_->settle(100);
+    EXPECT_NE(session_->screen_text().find(c.open.shows), std::string::npos) << "drawn over";
+
+    for (const Step& step : c.close) {
+      session_->send(step.key);
+      ASSERT_TRUE(session_->wait_for_text(step.shows));
+    }
+    expect_reply(*client, "F 7000000\n", "RPRT 0\n");
+    ASSERT_TRUE(session_->wait_for_text(" VFO A = 7000.000 kHz"));
+    EXPECT_EQ(end_program(), 0);
+  }
+}
+
+// While the select pins choose the VFO, a client may not; it still tunes the
+// VFO the pins chose. The simulated port's pins read high: VFO D.
+TEST_F(NetworkControl, InExternalModeTheClientCannotChooseTheVfo) {
+  VfoSettings s = network_settings();
+  s.external_select = true;
+  start_with(s);
+  auto client = connect();
+  expect_reply(*client, "v\n", "VFOD\n");
+  expect_reply(*client, "V VFOA\n", "RPRT -9\n");
+  expect_reply(*client, "+V VFOB\n", "set_vfo: VFOB\nRPRT -9\n");
+  expect_reply(*client, "F 7074000\nv\n", "RPRT 0\nVFOD\n");
+  ASSERT_TRUE(session_->wait_for_text(" VFO D = 7074.000 kHz"));
+  EXPECT_EQ(session_->row_text(2).substr(1, 22), " VFO A = 3573.000 kHz ");
+}
+
+TEST_F(NetworkControl, TheLineInRow23CountsTheClients) {
+  start_with(network_settings());
+  EXPECT_EQ(session_->row_text(23).substr(0, 2 + status(0).size()), "  " + status(0));
+  EXPECT_EQ(session_->foreground(3, 23), kLightGrey);
+  {
+    auto first = connect();
+    ASSERT_TRUE(session_->wait_for_text(status(1)));
+    auto second = connect();
+    ASSERT_TRUE(session_->wait_for_text(status(2)));
+    expect_reply(*first, "q\n", "RPRT 0\n");
+    ASSERT_TRUE(session_->wait_for_text(status(1)));
+    EXPECT_EQ(session_->row_text(23).substr(2 + status(1).size()),
+              std::string(78 - status(1).size(), ' '));
+  }
+  ASSERT_TRUE(session_->wait_for_text(status(0)));
+}
+
+TEST_F(NetworkControl, WithoutTheOptionRow23StaysBlank) {
+  put_file(dir_.file("SETTINGS.VFO"), bytes_of(network_settings()));
+  TerminalSession::Options options;
+  options.directory = dir_.path();
+  options.args = {"--port=sim"};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.wait_for_text(kTitle));
+  session.settle();
+  EXPECT_EQ(session.row_text(23), std::string(80, ' '));
+}
+
+TEST_F(NetworkControl, ListensOnIpv6LoopbackWhenNamed) {
+  put_file(dir_.file("SETTINGS.VFO"), bytes_of(network_settings()));
+  start({}, true);
+  auto client = connect(true);
+  expect_reply(*client, "f\n", "3573000\n");
+  EXPECT_NE(session_->row_text(23).find("rigctld on [::1]:"), std::string::npos);
+}
+
+TEST_F(NetworkControl, APortInUseIsAnOptionErrorBeforeTheTerminalIsTouched) {
+  const int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(taken, 1), 0);
+  ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string where = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+  TerminalSession::Options options;
+  options.directory = dir_.path();
+  options.args = {"--port=sim", "--rigctld=" + where};
+  TerminalSession session(options);
+  EXPECT_EQ(session.wait_exit(), 2);
+  EXPECT_EQ(session.raw_output(),
+            "ddsvfo: cannot listen on " + where + ": Address already in use\r\n");
+  EXPECT_FALSE(session.alternate_screen());
+  EXPECT_EQ(read_text_file(dir_.file("SETTINGS.VFO")), "");
+  close(taken);
+}
+
+TEST_F(NetworkControl, ANinthClientIsClosedAtOnce) {
+  start_with(network_settings());
+  std::vector<std::unique_ptr<LoopbackClient>> clients;
+  for (int i = 0; i < 8; ++i) {
+    clients.push_back(connect());
+    expect_reply(*clients.back(), "f\n", "3573000\n");
+  }
+  ASSERT_TRUE(session_->wait_for_text(status(8)));
+  auto ninth = connect();
+  ninth->send("f\n");
+  EXPECT_EQ(ninth->receive_until_closed(5000, pump()), "");
+  EXPECT_TRUE(ninth->closed());
+  for (auto& client : clients) expect_reply(*client, "v\n", "VFOA\n");
+
+  // A place that comes free is taken again.
+  clients.front().reset();
+  ASSERT_TRUE(session_->wait_for_text(status(7)));
+  auto again = connect();
+  expect_reply(*again, "f\n", "3573000\n");
+  EXPECT_TRUE(session_->wait_for_text(status(8)));
+}
+
+TEST_F(NetworkControl, ALineTooLongAnswersRprt8AndCloses) {
+  start_with(network_settings());
+  auto other = connect();
+  auto longest = connect();
+  // 1,024 bytes before the line end is still a line: blanks after the f.
+  expect_reply(*longest, "f" + std::string(1023, ' ') + "\n", "3573000\n");
+  auto client = connect();
+  client->send(std::string(1025, 'f') + "\n", pump());
+  EXPECT_EQ(client->receive_until_closed(5000, pump()), "RPRT -8\n");
+  EXPECT_TRUE(client->closed());
+  // Without a line end too: no reply waits for a line that cannot be one.
+  auto endless = connect();
+  endless->send(std::string(4000, '1'), pump());
+  EXPECT_EQ(endless->receive_until_closed(5000, pump()), "RPRT -8\n");
+  expect_reply(*other, "f\n", "3573000\n");
+  expect_reply(*longest, "v\n", "VFOA\n");
+}
+
+// Eight clients send f as fast as the program answers while the operator
+// types: every key still takes effect, and the clients are still answered.
+TEST_F(NetworkControl, KeysTakeEffectWhileClientsFloodCommands) {
+  start_with(network_settings());
+  std::atomic<bool> stop{false};
+  std::atomic<long> replies{0};
+  std::vector<std::thread> flooders;
+  for (int i = 0; i < 8; ++i) {
+    flooders.emplace_back([this, &stop, &replies] {
+      LoopbackClient client(port_);
+      std::string batch;
+      for (int k = 0; k < 32; ++k) batch += "f\n";
+      // At most 20 s, whatever happens to the test.
+      for (int round = 0; round < 200'000 && !stop; ++round) {
+        if (!client.send(batch)) return;
+        const std::string got = client.receive(32 * 8, 2000);
+        if (got.size() < 32 * 8) return;
+        replies += 32;
+      }
+    });
+  }
+  // The flood is on before the keys come.
+  for (int i = 0; i < 500 && replies < 2000; ++i) session_->pump(10);
+  EXPECT_GE(replies.load(), 2000);
+
+  for (int i = 0; i < 25; ++i) session_->send("\x1bOC");  // Right: 1 Hz up
+  session_->send("\x1b[5~");                                // PgUp: 10 kHz up
+  session_->send("b");
+  for (int i = 0; i < 3; ++i) session_->send("\x1bOD");  // Left: 1 Hz down
+  const bool a = session_->wait_for_text(" VFO A = 3583.025 kHz", 10000);
+  const bool b = session_->wait_for_text(" VFO B = 1839.997 kHz", 10000);
+  const long during = replies.load();
+  for (int i = 0; i < 500 && replies < during + 1000; ++i) session_->pump(10);
+  const long after = replies.load();
+  stop = true;
+  for (std::thread& t : flooders) t.join();
+  EXPECT_TRUE(a) << session_->screen_text();
+  EXPECT_TRUE(b) << session_->screen_text();
+  EXPECT_GE(after, during + 1000) << "the clients were no longer answered";
+  EXPECT_EQ(end_program(), 0);
+}
+
+}  // namespace
+}  // namespace ddsvfo::e2e
