@@ -271,7 +271,7 @@ class NcursesConsole : public ConsoleBackend {
   }
 
   bool key_available() override {
-    while (pending_.empty() && take_input()) {
+    while (pending_.empty() && !drained_ && take_input()) {
     }
     return !pending_.empty();
   }
@@ -297,7 +297,16 @@ class NcursesConsole : public ConsoleBackend {
     struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     // A signal ends it with EINTR; any other error too, and the caller
     // looks again.
-    ppoll(watches.data(), watches.size(), timeout_ms < 0 ? nullptr : &limit, &g_wait_mask);
+    const int ready =
+        ppoll(watches.data(), watches.size(), timeout_ms < 0 ? nullptr : &limit, &g_wait_mask);
+    // New input comes only while the program waits: once a look has found
+    // none, the next one needs a read only after a wait that saw the
+    // terminal ready or a signal (SIGWINCH reaches curses as a key). A busy
+    // network thus costs no terminal read per wake-up.
+    if (ready < 0) drained_ = false;
+    for (const pollfd& watch : watches) {
+      if (watch.fd == STDIN_FILENO && watch.revents != 0) drained_ = false;
+    }
   }
 
   bool shift_held() override { return shift_; }
@@ -328,6 +337,7 @@ class NcursesConsole : public ConsoleBackend {
     doupdate();
     enter_keypad_transmit();
     repaint();
+    drained_ = false;
   }
 
   [[noreturn]] void exit_program(const char* farewell, const char* report, int status) override {
@@ -377,7 +387,13 @@ class NcursesConsole : public ConsoleBackend {
     wtimeout(pad_, 0);
     const int key = wgetch(pad_);
     if (key == ERR) {
-      if (!decoder_.pending() || escape_delay_left_ms() > 0) return false;
+      // Until a wait brings more, no read will find anything, unless a
+      // sequence waits for the escape delay to pass.
+      if (!decoder_.pending()) {
+        drained_ = true;
+        return false;
+      }
+      if (escape_delay_left_ms() > 0) return false;
       decoder_.pause(decoded_);
       queue_decoded();
       return true;
@@ -419,6 +435,7 @@ class NcursesConsole : public ConsoleBackend {
   Clock::time_point last_byte_;
   std::deque<Pending> pending_;
   bool shift_ = false;
+  bool drained_ = false;  // a read found nothing, and no wait has said otherwise since
 };
 
 }  // namespace
