@@ -125,6 +125,29 @@ void print_summary(const std::map<std::string, Result>& results) {
         fmt("%.0f writes", kWritesPerLoad), "", "<= 2", per_retune <= 2.0);
   }
 
+  // Network control, against Hamlib's rigctld run in the same benchmark:
+  // the medians of the rounds.
+  for (const char* clients : {"1", "8"}) {
+    const Result* r = find(std::string("BM_RigctlReads/") + clients + "/iterations:1");
+    if (r == nullptr || !r->counters.count("ours_med")) continue;
+    const double ours = r->counters.at("ours_med"), real = r->counters.at("rigctld_med");
+    row((std::string("rigctl f round trips/s, ") + clients +
+         (clients[0] == '1' ? " client" : " clients")).c_str(),
+        fmt("%.0f /s", ours), fmt("rigctld %.0f /s", real), fmt("%.1f x", ours / real), ">= 3 x",
+        ours >= 3 * real);
+  }
+  if (const Result* r = find("BM_RigctlSets/iterations:1"); r && r->counters.count("ours_med")) {
+    const double rate = r->counters.at("ours_med");
+    row("rigctl F round trips/s (full pass, sim, slowdown 0)", fmt("%.0f /s", rate), "", "",
+        ">= 5000/s", rate >= 5000);
+  }
+  if (const Result* r = find("BM_KeyToScreenUnderFlood/iterations:1");
+      r && r->counters.count("flood_ms_med")) {
+    const double flood = r->counters.at("flood_ms_med"), idle = r->counters.at("idle_ms_med");
+    row("key to screen, 8 clients flooding f", fmt("%.3f ms", flood), fmt("idle %.3f ms", idle),
+        fmt("%.2f x", flood / idle), "<= 1.5 x", flood <= 1.5 * idle);
+  }
+
   // The delay loop: time per write against slowdown, least-squares line.
   std::vector<std::pair<double, double>> points;
   for (int count : {0, 1000, 10000, 65535}) {

@@ -71,7 +71,7 @@ ServerSource g_source;
 }  // namespace
 
 std::string start_network_control(std::string_view address) {
-  g_server = std::make_unique<RigctlServer>(g_rig);
+  g_server = std::make_unique<RigctlServer>(g_rig, RigctlLimits{.lines_per_client = 4});
   std::string error = g_server->listen(address);
   if (!error.empty()) g_server.reset();
   return error;
