@@ -138,7 +138,7 @@ void print_summary(const std::map<std::string, Result>& results) {
   }
   if (const Result* r = find("BM_RigctlSets/iterations:1"); r && r->counters.count("ours_med")) {
     const double rate = r->counters.at("ours_med");
-    row("rigctl F round trips/s (full pass, sim, slowdown 0)", fmt("%.0f /s", rate), "", "",
+    row("F round trips/s, full pass, slowdown 0", fmt("%.0f /s", rate), "", "",
         ">= 5000/s", rate >= 5000);
   }
   if (const Result* r = find("BM_KeyToScreenUnderFlood/iterations:1");
