@@ -4,7 +4,7 @@
 // Round trips of f (a read) with one client and with eight, of F (each a
 // change, so a full pass of the main loop: clamp, redraw, tuning word, DDS
 // load) with one, and the time from a key to the screen showing it, idle and
-// while eight clients flood f. Each figure is measured in three rounds; the
+// while eight clients flood f. Each figure is measured in five rounds; the
 // counters hold the minimum, median and maximum.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -36,7 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
