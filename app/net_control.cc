@@ -1,5 +1,6 @@
 #include "app/net_control.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -51,19 +52,36 @@ class ProgramRig final : public RigState {
 ProgramRig g_rig;
 std::unique_ptr<RigctlServer> g_server;
 
+using Clock = std::chrono::steady_clock;
+
+// How long the waits keep looking without sleeping after a client was heard
+// from. A client that waits for each reply sends its next line within
+// microseconds of it; a wait that sleeps meanwhile costs a wake-up of the
+// process, which on loopback takes as long as the rest of the round trip.
+// Clients that poll (every 100 ms or so) cost a tenth of a millisecond each.
+constexpr auto kLookAgain = std::chrono::microseconds(100);
+
 class ServerSource final : public WaitSource {
  public:
   void add_watches(std::vector<pollfd>& watches) override { g_server->add_poll_fds(watches); }
-  bool work_pending() override { return g_server->has_buffered_lines(); }
+  bool work_pending() override {
+    return g_server->has_buffered_lines() || Clock::now() < look_again_until_;
+  }
   void handle_ready(std::span<const pollfd> watches) override {
     // Keys first: the main loop or the modal screen takes the key now, and
     // the next wait (which does not block while lines wait) serves the
     // clients. The descriptors stay ready until then.
     if (key_available()) return;
     const RigctlActivity activity = g_server->handle(watches);
+    for (const pollfd& watch : watches) {
+      if (watch.revents != 0) look_again_until_ = Clock::now() + kLookAgain;
+    }
     // A modal screen is not to be drawn over; the pass after it draws the line.
     if (activity.clients_changed && main_loop_waiting()) draw_network_status();
   }
+
+ private:
+  Clock::time_point look_again_until_;
 };
 
 ServerSource g_source;
