@@ -148,6 +148,13 @@ void print_summary(const std::map<std::string, Result>& results) {
         fmt("%.2f x", flood / idle), "<= 1.5 x", flood <= 1.5 * idle);
   }
 
+  if (const Result* r = find("BM_CpuWithAPollingClient/iterations:1");
+      r && r->counters.count("cpu_share_of_core")) {
+    const double share = r->counters.at("cpu_share_of_core");
+    row("CPU, a client polling f and m every 100 ms", fmt("%.3f %%", 100 * share), "one core", "",
+        "<= 0.5 %", share <= 0.005);
+  }
+
   // The delay loop: time per write against slowdown, least-squares line.
   std::vector<std::pair<double, double>> points;
   for (int count : {0, 1000, 10000, 65535}) {

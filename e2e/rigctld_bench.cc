@@ -5,7 +5,8 @@
 // change, so a full pass of the main loop: clamp, redraw, tuning word, DDS
 // load) with one, and the time from a key to the screen showing it, idle and
 // while eight clients flood f. Each figure is measured in five rounds; the
-// counters hold the minimum, median and maximum.
+// counters hold the minimum, median and maximum. Last, what a client that
+// polls costs the program in processor time.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -273,6 +275,42 @@ void BM_KeyToScreenUnderFlood(benchmark::State& state) {
   put_spread(state, "flood_ms", flooded);
 }
 BENCHMARK(BM_KeyToScreenUnderFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Nanoseconds the process has run on a processor.
+long long cpu_ns(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = 0;
+  in >> ns;
+  return ns;
+}
+
+// The program's share of a core while one client polls as fldigi does (f
+// and m every 100 ms) for 3 s: what the clients' usual traffic costs.
+void BM_CpuWithAPollingClient(benchmark::State& state) {
+  double share = 0;
+  for (auto _ : state) {
+    Program program;
+    if (!program.ready) {
+      state.SkipWithError("the program did not come up");
+      return;
+    }
+    BlockingClient client(program.port);
+    const long long before = cpu_ns(program.session->pid());
+    const auto start = Clock::now();
+    for (int i = 0; i < 30; ++i) {
+      if (!client.round_trip("f\n", 1) || !client.round_trip("m\n", 2)) {
+        state.SkipWithError("no reply");
+        return;
+      }
+      program.session->pump(0);
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(100 * (i + 1)));
+    }
+    share = static_cast<double>(cpu_ns(program.session->pid()) - before) / 1e9 /
+            seconds_since(start);
+  }
+  state.counters["cpu_share_of_core"] = share;
+}
+BENCHMARK(BM_CpuWithAPollingClient)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ddsvfo::e2e
