@@ -84,6 +84,10 @@ class Extended {
   // The sign bit, also of zeros and NaNs.
   constexpr bool signbit() const { return (bytes_[9] & 0x80) != 0; }
 
+  // The same ten bytes: unlike ==, +0 and -0 differ and a NaN matches its
+  // own pattern. What a result computed from the value may be keyed by.
+  friend constexpr bool same_bits(Extended a, Extended b) { return a.bytes_ == b.bytes_; }
+
  private:
   std::array<std::uint8_t, kExtendedSize> bytes_{};
 };

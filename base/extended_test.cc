@@ -151,6 +151,14 @@ TEST(Extended, ComparesByValueAsTheX87) {
   }
 }
 
+TEST(Extended, SameBitsComparesThePatternNotTheValue) {
+  EXPECT_TRUE(same_bits(kOne, Extended(1)));
+  EXPECT_TRUE(same_bits(kQuietNan, kQuietNan));
+  EXPECT_FALSE(same_bits(bits(0x8000, 0), Extended(0)));    // -0 and +0
+  EXPECT_FALSE(same_bits(kPseudoDenormal, kSmallestNormal));  // equal values
+  EXPECT_FALSE(same_bits(kQuietNan, bits(0x7FFF, 0xC000000000000006u)));
+}
+
 TEST(Extended, RoundsToAWordTiesToEvenModulo2To32) {
   auto d = Extended::decimal;
   struct Case {
