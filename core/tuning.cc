@@ -24,6 +24,40 @@ std::int32_t clamp_bound(int vfo) {
   return truncate_to_int32(output_ceiling / settings.multiplier[vfo] - settings.offset[vfo]);
 }
 
+// What a VFO's clamp or tuning word is computed from: its three settings and
+// the derived value the rule uses (output_ceiling or tuning_scale).
+struct Inputs {
+  std::int32_t frequency;
+  Extended offset;
+  Extended multiplier;
+  Extended derived;
+};
+
+bool same_inputs(const Inputs& a, const Inputs& b) {
+  return a.frequency == b.frequency && same_bits(a.offset, b.offset) &&
+         same_bits(a.multiplier, b.multiplier) && same_bits(a.derived, b.derived);
+}
+
+// A result with the inputs it was computed from. An MPFR operation costs
+// about 70 ns and a pass would repeat a dozen of them on inputs that did not
+// change; the same bits give the same result, so keying by them cannot go
+// stale, whichever path changed a setting.
+struct Remembered {
+  bool filled = false;
+  Inputs inputs{};
+  std::int32_t result = 0;
+};
+
+Remembered last_clamp[kVfoCount];
+Remembered last_word[kVfoCount];
+
+// REQUIRES: compute() reads nothing but what `inputs` holds.
+template <typename Compute>
+std::int32_t remembered(Remembered& last, const Inputs& inputs, Compute compute) {
+  if (!last.filled || !same_inputs(last.inputs, inputs)) last = {true, inputs, compute()};
+  return last.result;
+}
+
 }  // namespace
 
 void update_derived_values() {
@@ -38,7 +72,8 @@ void clamp_frequencies() {
       f = 0;
       continue;
     }
-    if (!within_ceiling(i, f)) f = clamp_bound(i);
+    f = remembered(last_clamp[i], {f, settings.offset[i], settings.multiplier[i], output_ceiling},
+                   [i, f] { return within_ceiling(i, f) ? f : clamp_bound(i); });
   }
 }
 
@@ -66,14 +101,18 @@ std::int32_t highest_kept_frequency(int vfo) {
 
 std::int32_t compute_tuning_word() {
   const int s = settings.selected_vfo;
-  Extended word = Extended(settings.frequency[s]) + settings.offset[s];
-  word = word * settings.multiplier[s];
-  word = word * tuning_scale;
-  // A word beyond the signed 32-bit range (an output at or beyond half the
-  // clock, reachable with a large negative offset times a large multiplier)
-  // is reduced modulo 2^32, the same two's-complement rule that sends a
-  // negative word.
-  return round_to_word(word);
+  return remembered(
+      last_word[s], {settings.frequency[s], settings.offset[s], settings.multiplier[s], tuning_scale},
+      [s] {
+        Extended word = Extended(settings.frequency[s]) + settings.offset[s];
+        word = word * settings.multiplier[s];
+        word = word * tuning_scale;
+        // A word beyond the signed 32-bit range (an output at or beyond half
+        // the clock, reachable with a large negative offset times a large
+        // multiplier) is reduced modulo 2^32, the same two's-complement rule
+        // that sends a negative word.
+        return round_to_word(word);
+      });
 }
 
 }  // namespace ddsvfo

@@ -4,7 +4,8 @@
 //   (frequency[i] + offset[i]) * multiplier[i]   Hz,
 // and the DDS counts in units of dds_clock / 2^32. All arithmetic is in
 // extended precision, one rounding (to nearest, ties to even) per operation,
-// in the order written here.
+// in the order written here. The clamp and the word remember their results
+// with the exact bits of their inputs, so a pass computes only what changed.
 #ifndef DDSVFO_CORE_TUNING_H_
 #define DDSVFO_CORE_TUNING_H_
 

@@ -43,6 +43,37 @@ TEST_F(Tuning, WordsOfTheDefaultVfos) {
   EXPECT_EQ(static_cast<std::uint32_t>(compute_tuning_word()), 0x0163BABAu);
 }
 
+TEST_F(Tuning, WordFollowsEveryChangeOfItsInputs) {
+  // Each step changes one input of the word, some back to an earlier value;
+  // the words are (frequency + offset) * multiplier * 2^32 / clock, rounded.
+  struct Step {
+    const char* what;
+    void (*change)();
+    std::int32_t word;
+  } const kSteps[] = {
+      {"VFO B at 135,700 Hz", [] { settings.selected_vfo = 1; }, 23'313'082},
+      {"clock 50 MHz", [] { settings.dds_clock = Extended(50'000'000); update_derived_values(); },
+       11'656'541},
+      {"clock 25 MHz again", [] { settings.dds_clock = Extended(25'000'000); update_derived_values(); },
+       23'313'082},
+      {"multiplier 2", [] { settings.multiplier[1] = Extended(2); }, 46'626'165},
+      {"frequency 135,701 Hz", [] { settings.frequency[1] = 135'701; }, 46'626'509},
+      {"offset -455 kHz", [] { settings.offset[1] = Extended(-455'000); }, -109'710'301},
+      {"VFO C", [] { settings.selected_vfo = 2; }, 23'450'521},
+      {"VFO B again", [] { settings.selected_vfo = 1; }, -109'710'301},
+      {"all back", [] {
+         settings.offset[1] = Extended(0);
+         settings.multiplier[1] = Extended(1);
+         settings.frequency[1] = 135'700;
+       }, 23'313'082},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(compute_tuning_word(), step.word);
+  }
+}
+
 TEST_F(Tuning, NegativeOutputGivesTwosComplementWord) {
   settings.offset[0] = Extended(-1000);
   EXPECT_EQ(compute_tuning_word(), -171'799);
@@ -113,6 +144,22 @@ TEST_F(Tuning, NegativeFrequencyGetsNoUpperTestInTheSameCall) {
   EXPECT_EQ(settings.frequency[0], -875'000);  // 12,499,999 / 100 - 1e6, truncated
   clamp_frequencies();
   EXPECT_EQ(settings.frequency[0], 0);
+}
+
+TEST_F(Tuning, ClampFollowsEveryChangeOfItsInputs) {
+  settings.frequency[0] = 6'000'000;
+  clamp_frequencies();
+  EXPECT_EQ(settings.frequency[0], 6'000'000);
+  settings.multiplier[0] = Extended(3);
+  clamp_frequencies();
+  EXPECT_EQ(settings.frequency[0], 4'166'666);  // 12,499,999 / 3, truncated
+  settings.multiplier[0] = Extended(1);
+  settings.frequency[0] = 6'000'000;  // the inputs of the first clamp again
+  clamp_frequencies();
+  EXPECT_EQ(settings.frequency[0], 6'000'000);
+  set_clock(Extended(10'000'000));
+  clamp_frequencies();
+  EXPECT_EQ(settings.frequency[0], 4'999'999);
 }
 
 TEST_F(Tuning, LowerClockClampsEveryVfo) {
