@@ -1,11 +1,14 @@
 #include "ui/main_screen.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "base/extended.h"
 #include "base/hex.h"
 #include "console/console.h"
+#include "console/number_format.h"
 #include "core/settings.h"
 #include "port/port_io.h"
 #include "port/printer_ports.h"
@@ -13,6 +16,60 @@
 namespace ddsvfo {
 
 namespace {
+
+bool same(Extended a, Extended b) { return same_bits(a, b); }
+bool same(std::int32_t a, std::int32_t b) { return a == b; }
+
+// The text of one number of the panel, formatted again only when the value
+// it shows differs, bit for bit, from the last one: a pass mostly changes one
+// frequency, and a number through MPFR costs about half a microsecond. Keyed
+// by the value itself, the text cannot go stale whatever changed the setting.
+template <typename Value>
+class FieldText {
+ public:
+  template <typename Format>
+  std::string_view of(Value value, Format format) {
+    if (!filled_ || !same(value, value_)) {
+      text_ = format(value);
+      value_ = value;
+      filled_ = true;
+    }
+    return text_;
+  }
+
+ private:
+  bool filled_ = false;
+  Value value_{};
+  std::string text_;
+};
+
+// A VFO's frequency in kHz, as the panel's table has it: frequency / 1000
+// + 0.0001 in extended precision, three decimals in eight characters. For a
+// whole number of hertz that is the hertz with a point before the last three
+// digits: the two rounded operations are off by less than 1e-12 and the
+// 18-digit decimal form by less than 1e-11, so at the third decimal the
+// 0.0001 always rounds away, and on a negative frequency it leaves a
+// magnitude that rounds back up to |frequency| / 1000. Made from the integer
+// it costs no MPFR call; the frequency is the one number that changes with
+// every tuning step, and after 50 ms without a key MPFR's formatting code
+// has to be fetched from memory again (about 18 us here).
+std::string kilohertz_text(std::int32_t hertz) {
+  const long long magnitude = std::llabs(static_cast<long long>(hertz));
+  const int thousandths = static_cast<int>(magnitude % 1000);
+  std::string text = hertz < 0 ? "-" : "";
+  text += std::to_string(magnitude / 1000);
+  text += '.';
+  text += static_cast<char>('0' + thousandths / 100);
+  text += static_cast<char>('0' + thousandths / 10 % 10);
+  text += static_cast<char>('0' + thousandths % 10);
+  if (text.size() < 8) text.insert(0, 8 - text.size(), ' ');
+  return text;
+}
+
+FieldText<std::int32_t> frequency_text[kVfoCount];
+FieldText<Extended> multiplier_text[kVfoCount];
+FieldText<Extended> offset_text[kVfoCount];
+FieldText<Extended> clock_text;
 
 // "[x] " in light grey, then the value's text in light green follows.
 void begin_panel_line(int row, const char* label) {
@@ -25,7 +82,7 @@ void begin_panel_line(int row, const char* label) {
 // A multiplier or offset line of VFO `vfo`: "[Fn] " in light grey, then
 // `label`, the letter, " = ", the value and `tail` in light green.
 void write_vfo_parameter(int column, int vfo, int key_number, const char* label,
-                         Extended value, int decimals, const char* tail) {
+                         std::string_view value, const char* tail) {
   console_move_to(column, vfo + 7);
   console_set_foreground(kLightGrey);
   console_write_text("[F");
@@ -35,7 +92,7 @@ void write_vfo_parameter(int column, int vfo, int key_number, const char* label,
   console_write_text(label);
   console_write_char(static_cast<char>('A' + vfo));
   console_write_text(" = ");
-  console_write_fixed(value, 0, decimals);
+  console_write_text(value);
   console_write_text(tail);
 }
 
@@ -53,16 +110,21 @@ void draw_vfo(int i) {
   console_write_text(" VFO ");
   console_write_char(letter);
   console_write_text(" = ");
-  // The 0.0001 keeps a whole number of hertz from showing one Hz low when
-  // the division lands just under it.
-  static const Extended kNudge = Extended::decimal("0.0001");
-  console_write_fixed(Extended(settings.frequency[i]) / Extended(1000) + kNudge, 8, 3);
+  console_write_text(frequency_text[i].of(settings.frequency[i], kilohertz_text));
   console_write_text(" kHz ");
   // The red ends with the line's last blank.
   console_set_background(kBlue);
 
-  write_vfo_parameter(3, i, i + 1, "Multiplier ", settings.multiplier[i], 2, " ");
-  write_vfo_parameter(30, i, i + 5, "Offset ", settings.offset[i] / Extended(1000), 3, " kHz ");
+  write_vfo_parameter(3, i, i + 1, "Multiplier ",
+                      multiplier_text[i].of(settings.multiplier[i],
+                                            [](Extended m) { return format_fixed(m, 0, 2); }),
+                      " ");
+  write_vfo_parameter(30, i, i + 5, "Offset ",
+                      offset_text[i].of(settings.offset[i],
+                                        [](Extended hertz) {
+                                          return format_fixed(hertz / Extended(1000), 0, 3);
+                                        }),
+                      " kHz ");
 }
 
 // How the bytes go out, on row 21 in the frame's grey: written across the
@@ -101,7 +163,9 @@ void draw_values() {
 
   begin_panel_line(12, "[F] ");
   console_write_text("DDS clock frequency = ");
-  console_write_fixed(settings.dds_clock / Extended(1'000'000), 9, 6);
+  console_write_text(clock_text.of(settings.dds_clock, [](Extended hertz) {
+    return format_fixed(hertz / Extended(1'000'000), 9, 6);
+  }));
   console_write_text(" MHz ");
 
   begin_panel_line(13, "[S] ");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/number_format.h"
 #include "core/settings.h"
 #include "ui/ui_test_support.h"
 
@@ -157,6 +158,30 @@ TEST_F(MainScreen, FormatsEachValueAsTheTableSays) {
   }
 }
 
+// The panel writes a frequency from its integer; the table defines the text
+// as frequency / 1000 + 0.0001 in extended precision, three decimals in
+// eight characters. Both must agree on every frequency, negative ones (a
+// damaged record can leave them after the clamp) included.
+TEST_F(MainScreen, FrequencyTextIsTheTablesExtendedFormula) {
+  std::vector<std::int32_t> frequencies = {
+      0, 1, 9, 10, 99, 999, 1000, 1001, 9999, 99'999, 135'700, 999'999, 9'999'999,
+      12'499'999, 99'999'999, INT32_MAX, -1, -9, -999, -1000, -1001, -875'000,
+      -9'999'999, -99'999'999, INT32_MIN, INT32_MIN + 1};
+  std::uint32_t spread = 12345;  // and a few thousand more over the whole range
+  for (int i = 0; i < 4000; ++i) {
+    spread = spread * 1664525u + 1013904223u;
+    frequencies.push_back(static_cast<std::int32_t>(spread));
+  }
+  const Extended nudge = Extended::decimal("0.0001");
+  draw_main_screen();
+  for (const std::int32_t hertz : frequencies) {
+    settings.frequency[3] = hertz;
+    draw_values();
+    const std::string text = format_fixed(Extended(hertz) / Extended(1000) + nudge, 8, 3);
+    ASSERT_EQ(console_screen().row_text(5).substr(10, text.size()), text) << hertz << " Hz";
+  }
+}
+
 // Every cell of the screen: red exactly on the selected line from column 2
 // through its last blank, white on it; blue everywhere else.
 void expect_red_exactly(int row, int first_column, int last_column) {
@@ -206,6 +231,37 @@ TEST_F(MainScreen, RedrawWithoutClearMovesTheHighlight) {
 
   expect_red_exactly(3, 2, 23);
   EXPECT_EQ(screen_colours(2), ".llllllllllllllllllllll....llllllllllllllllllllllllllllllllllllllll");
+}
+
+TEST_F(MainScreen, RedrawShowsEveryChangedValue) {
+  // Redraws on the same screen, one value changed each time, some back to an
+  // earlier value; -0 and +0 are equal numbers that show differently.
+  struct Step {
+    const char* what;
+    void (*change)();
+    int row;
+    const char* text;
+  } const kSteps[] = {
+      {"frequency", [] { settings.frequency[1] = 135'701; }, 3, "  VFO B =  135.701 kHz"},
+      {"frequency back", [] { settings.frequency[1] = 135'700; }, 3, "  VFO B =  135.700 kHz"},
+      {"offset -0", [] { settings.offset[0] = Extended::from_bits({0, 0x8000}); }, 7,
+       "  [F1] Multiplier A = 1.00   [F5] Offset A = -0.000 kHz"},
+      {"offset +0", [] { settings.offset[0] = Extended(0); }, 7,
+       "  [F1] Multiplier A = 1.00   [F5] Offset A = 0.000 kHz"},
+      {"multiplier 2.5", [] { settings.multiplier[3] = Extended::decimal("2.5"); }, 10,
+       "  [F4] Multiplier D = 2.50   [F8] Offset D = 0.000 kHz"},
+      {"clock 10 MHz", [] { settings.dds_clock = Extended(10'000'000); }, 12,
+       "  [F] DDS clock frequency = 10.000000 MHz"},
+      {"clock 25 MHz", [] { settings.dds_clock = Extended(25'000'000); }, 12,
+       "  [F] DDS clock frequency = 25.000000 MHz"},
+  };
+  draw_main_screen();
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    draw_values();
+    EXPECT_EQ(screen_row(step.row), step.text);
+  }
 }
 
 TEST_F(MainScreen, PortStepsRedrawCleanlyWithoutClear) {
