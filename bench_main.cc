@@ -3,6 +3,7 @@
 // taken in this same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -12,8 +13,9 @@
 namespace {
 
 struct Result {
-  double seconds_per_iteration = 0;
+  double seconds_per_iteration = 0;  // of the last repetition
   std::map<std::string, double> counters;
+  std::vector<double> repeats;  // seconds per iteration of every repetition
 };
 
 // Keeps what the console shows, for the summary.
@@ -22,8 +24,14 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      Result& result = results[run.benchmark_name()];
+      // Repetitions go under one name, without their "/repeats:N".
+      std::string name = run.benchmark_name();
+      if (const auto at = name.find("/repeats:"); at != std::string::npos) {
+        name.erase(at, name.find('/', at + 1) - at);
+      }
+      Result& result = results[name];
       result.seconds_per_iteration = run.real_accumulated_time / static_cast<double>(run.iterations);
+      result.repeats.push_back(result.seconds_per_iteration);
       for (const auto& [name, counter] : run.counters) result.counters[name] = counter.value;
     }
     ConsoleReporter::ReportRuns(runs);
@@ -31,14 +39,20 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Result> results;
 };
 
-// A real ISA/LPC printer port takes about 1 us per bus write; the simulator
-// takes a few nanoseconds, so it cannot stand for the port's time.
-constexpr double kHardwareWriteSeconds = 1e-6;
 constexpr int kWritesPerLoad = 250;
+
+// The smallest, the median and the largest of a figure's repetitions.
+struct Spread {
+  double min, med, max;
+};
+Spread spread_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values.front(), values[values.size() / 2], values.back()};
+}
 
 void row(const char* measure, const std::string& value, const std::string& against,
          const std::string& ratio, const char* goal, bool met) {
-  std::printf("%-44s %-14s %-28s %-10s %-10s %s\n", measure, value.c_str(), against.c_str(),
+  std::printf("%-44s %-24s %-28s %-10s %-10s %s\n", measure, value.c_str(), against.c_str(),
               ratio.c_str(), goal, met ? "met" : "NOT MET");
 }
 
@@ -53,7 +67,7 @@ void print_summary(const std::map<std::string, Result>& results) {
     const auto it = results.find(name);
     return it == results.end() ? nullptr : &it->second;
   };
-  std::printf("\nSummary\n%-44s %-14s %-28s %-10s %-10s %s\n", "measure", "value", "against",
+  std::printf("\nSummary\n%-44s %-24s %-28s %-10s %-10s %s\n", "measure", "value", "against",
               "ratio", "goal", "");
 
   // Bytes on each terminal type: the program's median (min-max over the
@@ -77,25 +91,45 @@ void print_summary(const std::map<std::string, Result>& results) {
             fmt("%.0f", c("ab_kept_med")),
         fmt("%.0f %%", 100 * c("ab_med") / c("ab_reference_med")), "<= 80 B", c("ab_max") <= 80);
   }
-  // The tuning word through MPFR, against the x87's on x86-64.
+  // Figures with repetitions: the median, then the smallest and the largest.
+  auto us = [](Spread s) {
+    return fmt("%.2f", s.med * 1e6) + fmt(" (%.2f-", s.min * 1e6) + fmt("%.2f) us", s.max * 1e6);
+  };
+  // The tuning word through MPFR, computed afresh, against the x87's on x86-64.
   if (const Result* word = find("BM_TuningWord")) {
+    const Spread w = spread_of(word->repeats);
     const Result* x87 = find("BM_TuningWordX87");
-    const double w = word->seconds_per_iteration;
-    row("tuning word (MPFR) / x87", fmt("%.3f us", w * 1e6),
-        x87 ? fmt("x87 %.3f us", x87->seconds_per_iteration * 1e6) : std::string("no x87 here"),
-        x87 ? fmt("%.1f x", w / x87->seconds_per_iteration) : std::string(), "< 1 us", w < 1e-6);
+    const double x = x87 ? spread_of(x87->repeats).med : 0;
+    row("tuning word (MPFR) / x87", us(w),
+        x87 ? fmt("x87 %.3f us", x * 1e6) : std::string("no x87 here"),
+        x87 ? fmt("%.1f x", w.med / x) : std::string(), "< 1 us", w.max < 1e-6);
   }
-  const Result* pass = find("BM_PassSoftware");
-  const Result* load = find("BM_FrequencyLoad");
-  if (pass && load) {
-    const double p = pass->seconds_per_iteration, l = load->seconds_per_iteration;
-    row("pass software / port time (sim, slowdown 0)", fmt("%.2f us", p * 1e6),
-        fmt("250 sim writes %.2f us", l * 1e6), fmt("%.0f %%", 100 * p / l), "< 5 %",
-        p / l < 0.05);
-    const double hardware = kWritesPerLoad * kHardwareWriteSeconds + l;
-    row("pass software / port time (1 us bus write)", fmt("%.2f us", p * 1e6),
-        fmt("250 writes %.0f us", hardware * 1e6), fmt("%.1f %%", 100 * p / hardware), "< 5 %",
-        p / hardware < 0.05);
+  // The pass's software, cold and hot, against the port time's floor: the
+  // 250 system calls of a frequency load through ppdev. Met when the slowest
+  // repetition is within 10 us and within 4 % of the calls' median.
+  if (const Result* calls = find("BM_PortSyscalls")) {
+    const Spread port = spread_of(calls->repeats);
+    const std::string against = fmt("250 ioctls %.0f us", port.med * 1e6);
+    for (const auto& [measure, name] :
+         {std::pair{"pass software, cold (a key per 50 ms)",
+                    "BM_PassCold/iterations:1/manual_time"},
+          std::pair{"pass software, hot (keys back to back)", "BM_PassHot"},
+          std::pair{"pass software, nothing changed", "BM_PassUnchanged"}}) {
+      const Result* pass = find(name);
+      if (pass == nullptr) continue;
+      const Spread p = spread_of(pass->repeats);
+      row(measure, us(p), against, fmt("%.1f %%", 100 * p.med / port.med), "<=10us,4%",
+          p.max <= 10e-6 && p.max / port.med <= 0.04);
+    }
+  }
+  if (const Result* load = find("BM_FrequencyLoad")) {
+    std::printf("%-44s %s\n", "  a load's own software (250 sim writes)",
+                us(spread_of(load->repeats)).c_str());
+  }
+  if (const Result* r = find("BM_PassColdSteps/iterations:1/manual_time")) {
+    std::printf("%-44s clamp %.2f us, panel %.2f us, tuning word %.2f us\n",
+                "  its steps, cold (medians)", r->counters.at("clamp_us"),
+                r->counters.at("draw_us"), r->counters.at("word_us"));
   }
   if (const Result* r = find("BM_IdleCpu/0/iterations:1")) {
     const double share = r->counters.at("cpu_share_of_core");
@@ -155,24 +189,29 @@ void print_summary(const std::map<std::string, Result>& results) {
         "<= 0.5 %", share <= 0.005);
   }
 
-  // The delay loop: time per write against slowdown, least-squares line.
-  std::vector<std::pair<double, double>> points;
-  for (int count : {0, 1000, 10000, 65535}) {
-    if (const Result* r = find("BM_PortWrite/" + std::to_string(count))) {
-      points.emplace_back(count, r->seconds_per_iteration * 1e9);
+  // The delay loop: the cost of one count, from each repetition's writes at
+  // 65535 and at 0 counts; and the least-squares line through the medians
+  // of all four counts, whose fit shows whether the cost is linear.
+  const Result* idle = find("BM_PortWrite/0");
+  const Result* longest = find("BM_PortWrite/65535");
+  if (idle != nullptr && longest != nullptr) {
+    std::vector<double> per_count;
+    for (std::size_t k = 0; k < std::min(idle->repeats.size(), longest->repeats.size()); ++k) {
+      per_count.push_back((longest->repeats[k] - idle->repeats[k]) / 65535 * 1e9);
     }
-  }
-  if (points.size() >= 2) {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
-    for (auto [x, y] : points) {
-      sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, n = 0;
+    for (int count : {0, 1000, 10000, 65535}) {
+      const Result* r = find("BM_PortWrite/" + std::to_string(count));
+      if (r == nullptr) continue;
+      const double x = count, y = spread_of(r->repeats).med * 1e9;
+      sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y, n += 1;
     }
-    const double n = static_cast<double>(points.size());
     const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    const double intercept = (sy - slope * sx) / n;
     const double r = (n * sxy - sx * sy) / std::sqrt((n * sxx - sx * sx) * (n * syy - sy * sy));
-    row("delay loop: ns per write vs slowdown", fmt("%.3f ns/count", slope),
-        fmt("+ %.1f ns per write", intercept), fmt("r2 %.5f", r * r), "linear", r * r > 0.999);
+    const Spread c = spread_of(per_count);
+    row("delay loop: ns per count", fmt("%.3f", c.med) + fmt(" (%.3f-", c.min) + fmt("%.3f) ns", c.max),
+        fmt("+ %.1f ns per write", (sy - slope * sx) / n), fmt("r2 %.5f", r * r), "linear",
+        r * r > 0.999);
   }
 }
 

@@ -1,7 +1,19 @@
 // The software of one main-loop pass, without its port traffic: clamp the
 // four VFOs, redraw the values panel into the screen model, compute the
-// tuning word. Compared with the port time of a frequency load.
+// tuning word, with the program's own functions. Set against the cost of the
+// system calls a frequency load makes: through ppdev every one of its 250
+// port writes is one ioctl.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "console/memory_console.h"
@@ -12,19 +24,150 @@
 namespace ddsvfo {
 namespace {
 
+constexpr int kRepeats = 5;
+constexpr int kWritesPerLoad = 250;
+
+void start_main_screen(MemoryConsole& console) {
+  console_attach(&console);
+  settings = default_settings();
+  update_derived_values();
+  console_set_background(kBlue);
+  console_clear();
+  draw_static_screen();
+}
+
+void pass_software() {
+  clamp_frequencies();
+  draw_values();
+  benchmark::DoNotOptimize(compute_tuning_word());
+}
+
+// A pass after a tuning step, as the operator makes them: one key every
+// 50 ms, so that the caches and branch predictors have done other work in
+// between. Each repetition times kColdPasses passes one by one and counts
+// their median as its time.
+constexpr int kColdPasses = 15;
+void BM_PassCold(benchmark::State& state) {
+  MemoryConsole console;
+  start_main_screen(console);
+  pass_software();
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    seconds.clear();
+    for (int i = 0; i < kColdPasses; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ++settings.frequency[settings.selected_vfo];
+      const auto start = std::chrono::steady_clock::now();
+      pass_software();
+      const auto end = std::chrono::steady_clock::now();
+      seconds.push_back(std::chrono::duration<double>(end - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    state.SetIterationTime(seconds[seconds.size() / 2]);
+  }
+  state.counters["fastest_us"] = seconds.front() * 1e6;
+  state.counters["slowest_us"] = seconds.back() * 1e6;
+}
+BENCHMARK(BM_PassCold)->UseManualTime()->Iterations(1)->Repetitions(kRepeats)
+    ->Unit(benchmark::kMicrosecond);
+
+// Where a cold pass's time goes: the same passes with the three steps timed
+// one by one (the medians, in microseconds, are the counters).
+void BM_PassColdSteps(benchmark::State& state) {
+  MemoryConsole console;
+  start_main_screen(console);
+  pass_software();
+  std::vector<double> clamp, draw, word;
+  for (auto _ : state) {
+    for (int i = 0; i < kColdPasses; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ++settings.frequency[settings.selected_vfo];
+      const auto start = std::chrono::steady_clock::now();
+      clamp_frequencies();
+      const auto clamped = std::chrono::steady_clock::now();
+      draw_values();
+      const auto drawn = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(compute_tuning_word());
+      const auto end = std::chrono::steady_clock::now();
+      clamp.push_back(std::chrono::duration<double>(clamped - start).count());
+      draw.push_back(std::chrono::duration<double>(drawn - clamped).count());
+      word.push_back(std::chrono::duration<double>(end - drawn).count());
+    }
+    state.SetIterationTime(1);
+  }
+  auto median_us = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2] * 1e6;
+  };
+  state.counters["clamp_us"] = median_us(clamp);
+  state.counters["draw_us"] = median_us(draw);
+  state.counters["word_us"] = median_us(word);
+}
+BENCHMARK(BM_PassColdSteps)->UseManualTime()->Iterations(1);
+
+// Passes back to back, each after a tuning step: key repeat, or keys typed
+// ahead.
+void BM_PassHot(benchmark::State& state) {
+  MemoryConsole console;
+  start_main_screen(console);
+  for (auto _ : state) {
+    ++settings.frequency[settings.selected_vfo];
+    pass_software();
+  }
+}
+BENCHMARK(BM_PassHot)->Repetitions(kRepeats)->Unit(benchmark::kMicrosecond);
+
+// Passes back to back with nothing changed: an ignored key.
+void BM_PassUnchanged(benchmark::State& state) {
+  MemoryConsole console;
+  start_main_screen(console);
+  for (auto _ : state) pass_software();
+}
+BENCHMARK(BM_PassUnchanged)->Repetitions(kRepeats)->Unit(benchmark::kMicrosecond);
+
+// The port time's floor: 250 cheap system calls, each what a ppdev port write
+// costs before the port itself (an ioctl on a pty's slave side, which asks
+// for the bytes waiting to be sent).
+void BM_PortSyscalls(benchmark::State& state) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    close(master);
+    state.SkipWithError("no pseudo-terminal slave");
+    return;
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < kWritesPerLoad; ++i) {
+      int waiting = 0;
+      benchmark::DoNotOptimize(ioctl(slave, TIOCOUTQ, &waiting));
+    }
+  }
+  state.counters["per_call"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kWritesPerLoad,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  close(slave);
+  close(master);
+}
+BENCHMARK(BM_PortSyscalls)->Repetitions(kRepeats)->Unit(benchmark::kMicrosecond);
+
 void BM_ClampAndTuningWord(benchmark::State& state) {
   settings = default_settings();
   update_derived_values();
   for (auto _ : state) {
+    ++settings.frequency[settings.selected_vfo];
     clamp_frequencies();
     benchmark::DoNotOptimize(compute_tuning_word());
   }
 }
-BENCHMARK(BM_ClampAndTuningWord);
+BENCHMARK(BM_ClampAndTuningWord)->Repetitions(kRepeats);
 
-// The tuning word alone, of a VFO with a frequency, an offset and a
-// multiplier that are not round: three rounded operations and the rounding
-// to a 32-bit word.
+// The tuning word of a VFO with a frequency, an offset and a multiplier that
+// are not round, computed afresh each time (the frequency alternates by
+// 1 Hz): three rounded operations and the rounding to a 32-bit word.
 void BM_TuningWord(benchmark::State& state) {
   settings = default_settings();
   settings.selected_vfo = 1;
@@ -33,28 +176,23 @@ void BM_TuningWord(benchmark::State& state) {
   settings.frequency[1] = 3'700'123;
   update_derived_values();
   for (auto _ : state) {
+    settings.frequency[1] ^= 1;
+    benchmark::DoNotOptimize(compute_tuning_word());
+  }
+}
+BENCHMARK(BM_TuningWord)->Repetitions(kRepeats);
+
+// The same word when none of its inputs changed: the remembered one.
+void BM_TuningWordRemembered(benchmark::State& state) {
+  settings = default_settings();
+  settings.selected_vfo = 1;
+  update_derived_values();
+  for (auto _ : state) {
     benchmark::DoNotOptimize(settings.frequency[1]);
     benchmark::DoNotOptimize(compute_tuning_word());
   }
 }
-BENCHMARK(BM_TuningWord);
-
-void BM_PassSoftware(benchmark::State& state) {
-  MemoryConsole console;
-  console_attach(&console);
-  settings = default_settings();
-  update_derived_values();
-  console_set_background(kBlue);
-  console_clear();
-  draw_static_screen();
-  for (auto _ : state) {
-    ++settings.frequency[settings.selected_vfo];  // as a tuning step would
-    clamp_frequencies();
-    draw_values();
-    benchmark::DoNotOptimize(compute_tuning_word());
-  }
-}
-BENCHMARK(BM_PassSoftware);
+BENCHMARK(BM_TuningWordRemembered)->Repetitions(kRepeats);
 
 }  // namespace
 }  // namespace ddsvfo

@@ -35,7 +35,7 @@ void BM_PortWrite(benchmark::State& state) {
   }
   port_io_attach(nullptr);
 }
-BENCHMARK(BM_PortWrite)->Arg(0)->Arg(1000)->Arg(10000)->Arg(65535);
+BENCHMARK(BM_PortWrite)->Arg(0)->Arg(1000)->Arg(10000)->Arg(65535)->Repetitions(5);
 
 void BM_FrequencyLoad(benchmark::State& state) {
   SimPort port("");
@@ -52,7 +52,7 @@ void BM_FrequencyLoad(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   port_io_attach(nullptr);
 }
-BENCHMARK(BM_FrequencyLoad);
+BENCHMARK(BM_FrequencyLoad)->Repetitions(5);
 
 }  // namespace
 }  // namespace ddsvfo

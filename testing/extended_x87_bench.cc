@@ -57,7 +57,7 @@ void BM_TuningWordX87(benchmark::State& state) {
     benchmark::DoNotOptimize(old_tuning_word(frequency, offset, multiplier, scale));
   }
 }
-BENCHMARK(BM_TuningWordX87);
+BENCHMARK(BM_TuningWordX87)->Repetitions(5);
 
 void BM_X87ToDecimal(benchmark::State& state) {
   long double a = 12499.9991L;
