@@ -70,6 +70,11 @@ FieldText<std::int32_t> frequency_text[kVfoCount];
 FieldText<Extended> multiplier_text[kVfoCount];
 FieldText<Extended> offset_text[kVfoCount];
 FieldText<Extended> clock_text;
+FieldText<std::int32_t> slowdown_text;
+FieldText<std::int32_t> mask_text;
+FieldText<std::int32_t> port_text;
+
+std::string decimal_text(std::int32_t value) { return format_integer(value, 0); }
 
 // "[x] " in light grey, then the value's text in light green follows.
 void begin_panel_line(int row, const char* label) {
@@ -86,7 +91,7 @@ void write_vfo_parameter(int column, int vfo, int key_number, const char* label,
   console_move_to(column, vfo + 7);
   console_set_foreground(kLightGrey);
   console_write_text("[F");
-  console_write_integer(key_number, 0);
+  console_write_char(static_cast<char>('0' + key_number));  // 1 to 8
   console_write_text("] ");
   console_set_foreground(kLightGreen);
   console_write_text(label);
@@ -170,15 +175,17 @@ void draw_values() {
 
   begin_panel_line(13, "[S] ");
   console_write_text("Port pin slowdown   = ");
-  console_write_integer(settings.slowdown, 0);
+  console_write_text(slowdown_text.of(settings.slowdown, decimal_text));
 
   begin_panel_line(14, "[I] ");
   console_write_text("Bit inversion mask  = 0x");
-  console_write_text(format_hex(settings.inversion_mask, 2));
+  console_write_text(mask_text.of(settings.inversion_mask, [](std::int32_t mask) {
+    return format_hex(static_cast<std::uint32_t>(mask), 2);
+  }));
 
   begin_panel_line(15, "[P] ");
   console_write_text("Printer port number = ");
-  console_write_integer(settings.port_number, 0);
+  console_write_text(port_text.of(settings.port_number, decimal_text));
   console_write_text(" (");
   console_write_text(printer_port(settings.port_number).hex);
   console_write_text(")");

@@ -254,6 +254,8 @@ TEST_F(MainScreen, RedrawShowsEveryChangedValue) {
        "  [F] DDS clock frequency = 10.000000 MHz"},
       {"clock 25 MHz", [] { settings.dds_clock = Extended(25'000'000); }, 12,
        "  [F] DDS clock frequency = 25.000000 MHz"},
+      {"mask 0x0A", [] { settings.inversion_mask = 0x0A; }, 14, "  [I] Bit inversion mask  = 0x0A"},
+      {"mask 0xFF", [] { settings.inversion_mask = 0xFF; }, 14, "  [I] Bit inversion mask  = 0xFF"},
   };
   draw_main_screen();
   for (const Step& step : kSteps) {
