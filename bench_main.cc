@@ -190,8 +190,8 @@ void print_summary(const std::map<std::string, Result>& results) {
   }
 
   // The delay loop: the cost of one count, from each repetition's writes at
-  // 65535 and at 0 counts; and the least-squares line through the medians
-  // of all four counts, whose fit shows whether the cost is linear.
+  // 65535 and at 0 counts; and the fit of a straight line through the
+  // medians at all four counts, which shows whether the cost is linear.
   const Result* idle = find("BM_PortWrite/0");
   const Result* longest = find("BM_PortWrite/65535");
   if (idle != nullptr && longest != nullptr) {
@@ -206,12 +206,12 @@ void print_summary(const std::map<std::string, Result>& results) {
       const double x = count, y = spread_of(r->repeats).med * 1e9;
       sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y, n += 1;
     }
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
     const double r = (n * sxy - sx * sy) / std::sqrt((n * sxx - sx * sx) * (n * syy - sy * sy));
     const Spread c = spread_of(per_count);
-    row("delay loop: ns per count", fmt("%.3f", c.med) + fmt(" (%.3f-", c.min) + fmt("%.3f) ns", c.max),
-        fmt("+ %.1f ns per write", (sy - slope * sx) / n), fmt("r2 %.5f", r * r), "linear",
-        r * r > 0.999);
+    row("delay loop: ns per count",
+        fmt("%.3f", c.med) + fmt(" (%.3f-", c.min) + fmt("%.3f) ns", c.max),
+        fmt("+ %.1f ns per write", spread_of(idle->repeats).med * 1e9), fmt("r2 %.5f", r * r),
+        "linear", r * r > 0.999);
   }
 }
 
