@@ -49,10 +49,11 @@ class FieldText {
 // digits: the two rounded operations are off by less than 1e-12 and the
 // 18-digit decimal form by less than 1e-11, so at the third decimal the
 // 0.0001 always rounds away, and on a negative frequency it leaves a
-// magnitude that rounds back up to |frequency| / 1000. Made from the integer
-// it costs no MPFR call; the frequency is the one number that changes with
-// every tuning step, and after 50 ms without a key MPFR's formatting code
-// has to be fetched from memory again (about 18 us here).
+// magnitude that rounds back up to |frequency| / 1000 (the two agree on
+// every int32, checked one by one). Made from the integer it costs no MPFR
+// call: the frequency is the one number that changes with every tuning
+// step, and after 50 ms without a key MPFR's formatting code has to be
+// fetched from memory again (about 18 us here).
 std::string kilohertz_text(std::int32_t hertz) {
   const long long magnitude = std::llabs(static_cast<long long>(hertz));
   const int thousandths = static_cast<int>(magnitude % 1000);
