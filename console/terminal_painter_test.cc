@@ -11,24 +11,13 @@
 #include <string>
 
 #include "console/terminfo.h"
+#include "testing/vterm_colour.h"
 
 namespace ddsvfo {
 namespace {
 
 const char* const kTerminalTypes[] = {"xterm-256color", "screen", "tmux-256color", "linux",
                                       "vt100"};
-
-// ANSI colour index (1 red, 4 blue) back to the PC palette; -1 for default.
-int pc_colour(const VTermColor& colour, bool foreground) {
-  if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
-    return -1;
-  }
-  const int index = colour.indexed.idx;
-  if (index >= 16) return -1;
-  const int base = index & 7;
-  return (((base & 1) << 2) | (base & 2) | ((base & 4) >> 2)) | (index & 8);
-}
 
 class Emulator {
  public:

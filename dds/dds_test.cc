@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "dds/chip_model.h"
+#include "dds/dds_test_support.h"
 #include "dds/line_driver.h"
 #include "port/port_io.h"
 #include "port/recording_port.h"
@@ -13,32 +14,16 @@
 namespace ddsvfo {
 namespace {
 
-using Words = std::vector<std::uint16_t>;
-using Bytes = std::vector<std::uint8_t>;
-
-const Words kStartUpWords = {0xF800, 0xB000, 0xC000, 0x1800, 0x0800, 0x1900,
-                             0x0904, 0x1A00, 0x0A08, 0x1B00, 0x0B0C};
-
-// Worked tuning words at 25 MHz (VFOs C and D at their defaults).
-constexpr std::int32_t kVfoCWord = 23'450'521;  // 0x0165D399
-constexpr std::int32_t kVfoDWord = 23'536'421;  // 0x01672325
+using namespace dds_test;
 
 class DdsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = settings;
-    settings = default_settings();
-    settings.slowdown = 0;
+    begin_dds_test(&saved_);
     port_io_attach(&port);
     ASSERT_EQ(io_select_port(2), "");  // as dds_initialise does for the default port
-    output_latch = 0;
-    freq1_active = false;
   }
-  void TearDown() override {
-    port_io_attach(nullptr);
-    settings = saved_;
-    freq1_active = false;
-  }
+  void TearDown() override { end_dds_test(saved_); }
 
   // The chip fed with everything written so far.
   ChipModel chip() const {
@@ -209,21 +194,7 @@ TEST_F(DdsTest, RetuningNeverDisturbsTheRegisterOnTheOutput) {
   dds_initialise();
   const std::int32_t kWords[] = {kVfoCWord, kVfoDWord, 0, -171'799, 0x7FFFFFFF, kVfoCWord};
   for (std::int32_t word : kWords) dds_load_frequency(word);
-  const ChipModel model = chip();
-  const auto& steps = model.history();
-  ASSERT_EQ(steps.size(), 11u + 5u * std::size(kWords));
-  for (std::size_t load = 0; load < std::size(kWords); ++load) {
-    SCOPED_TRACE(load);
-    const std::size_t first = 11 + 5 * load;
-    const ChipModel::Step before = steps[first - 1];
-    for (std::size_t i = first; i < first + 4; ++i) {
-      EXPECT_EQ(steps[i].output_register, before.output_register);
-      EXPECT_EQ(steps[i].output_word, before.output_word);
-    }
-    const ChipModel::Step after = steps[first + 4];
-    EXPECT_NE(after.output_register, before.output_register);
-    EXPECT_EQ(after.output_word, static_cast<std::uint32_t>(kWords[load]));
-  }
+  expect_output_undisturbed_by_retuning(chip(), kWords);
 }
 
 TEST_F(DdsTest, AlternationRunsOnAcrossReinitialisation) {

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "dds/chip_model.h"
 #include "dds/dds.h"
+#include "dds/dds_test_support.h"
 #include "dds/line_driver.h"
 #include "port/fake_ftdi_calls.h"
 #include "port/fake_gpiod_calls.h"
@@ -21,14 +22,7 @@
 namespace ddsvfo {
 namespace {
 
-using Words = std::vector<std::uint16_t>;
-using Bytes = std::vector<std::uint8_t>;
-
-const Words kStartUpWords = {0xF800, 0xB000, 0xC000, 0x1800, 0x0800, 0x1900,
-                             0x0904, 0x1A00, 0x0A08, 0x1B00, 0x0B0C};
-// VFOs C and D at their defaults, 25 MHz clock.
-constexpr std::int32_t kVfoCWord = 23'450'521;  // 0x0165D399
-constexpr std::int32_t kVfoDWord = 23'536'421;  // 0x01672325
+using namespace dds_test;
 
 // The GPIO lines of the default wiring; the pins give their levels as
 // bits 0, 1, 2 = SDATA, SCLK, FSYNC after every write.
@@ -77,18 +71,10 @@ template <typename Link>
 class GpioFtdiLink : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = settings;
-    settings = default_settings();
-    settings.slowdown = 0;
-    output_latch = 0;
-    freq1_active = false;
+    begin_dds_test(&saved_);
     port_io_attach(&link.port);
   }
-  void TearDown() override {
-    port_io_attach(nullptr);
-    settings = saved_;
-    freq1_active = false;
-  }
+  void TearDown() override { end_dds_test(saved_); }
 
   // The chip behind the pins. The pins carry latch XOR mask; the inverting
   // buffers that the mask is for undo it.
@@ -142,21 +128,7 @@ TYPED_TEST(GpioFtdiLink, RetuningNeverDisturbsTheRegisterOnTheOutput) {
   dds_initialise();
   const std::int32_t kWords[] = {kVfoCWord, kVfoDWord, 0, -171'799, 0x7FFFFFFF};
   for (std::int32_t word : kWords) dds_load_frequency(word);
-  const ChipModel model = this->chip();
-  const auto& steps = model.history();
-  ASSERT_EQ(steps.size(), 11u + 5u * std::size(kWords));
-  for (std::size_t load = 0; load < std::size(kWords); ++load) {
-    SCOPED_TRACE(load);
-    const std::size_t first = 11 + 5 * load;
-    const ChipModel::Step before = steps[first - 1];
-    for (std::size_t i = first; i < first + 4; ++i) {
-      EXPECT_EQ(steps[i].output_register, before.output_register);
-      EXPECT_EQ(steps[i].output_word, before.output_word);
-    }
-    const ChipModel::Step after = steps[first + 4];
-    EXPECT_NE(after.output_register, before.output_register);
-    EXPECT_EQ(after.output_word, static_cast<std::uint32_t>(kWords[load]));
-  }
+  expect_output_undisturbed_by_retuning(this->chip(), kWords);
 }
 
 TYPED_TEST(GpioFtdiLink, MaskFFPutsTheComplementOfMask0OnThePins) {

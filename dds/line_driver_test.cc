@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "dds/dds_test_support.h"
 #include "port/port_io.h"
 #include "port/printer_ports.h"
 #include "port/recording_port.h"
@@ -12,21 +13,19 @@
 namespace ddsvfo {
 namespace {
 
+using namespace dds_test;
+
 class LineDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = settings;
-    settings = default_settings();
-    settings.slowdown = 0;
+    begin_dds_test(&saved_);
     port_io_attach(&port);
     ASSERT_EQ(io_select_port(2), "");
-    output_latch = 0;
     slowdown_count = &increments;
   }
   void TearDown() override {
     slowdown_count = nullptr;
-    port_io_attach(nullptr);
-    settings = saved_;
+    end_dds_test(saved_);
   }
 
   RecordingPort port;

@@ -10,6 +10,7 @@
 #include "core/tuning.h"
 #include "dds/chip_model.h"
 #include "dds/dds.h"
+#include "dds/dds_test_support.h"
 #include "dds/line_driver.h"
 #include "dds/trace_reader.h"
 #include "port/port_backends.h"
@@ -21,7 +22,9 @@
 namespace ddsvfo {
 namespace {
 
-using Words = std::vector<std::uint16_t>;
+using dds_test::Words;
+using dds_test::begin_dds_test;
+using dds_test::end_dds_test;
 
 TEST(SimPort, ExternalSelectorFollowsTheFile) {
   const ScratchDirectory scratch;
@@ -39,16 +42,9 @@ TEST(SimPort, ExternalSelectorFollowsTheFile) {
 class SimTraceRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = settings;
-    settings = default_settings();
-    settings.slowdown = 0;
-    freq1_active = false;
+    begin_dds_test(&saved_);
   }
-  void TearDown() override {
-    port_io_attach(nullptr);
-    settings = saved_;
-    freq1_active = false;
-  }
+  void TearDown() override { end_dds_test(saved_); }
   VfoSettings saved_;
   ScratchDirectory scratch_;
 };

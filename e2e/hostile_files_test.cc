@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_start.h"
 #include "e2e/terminal_session.h"
 #include "testing/scratch_directory.h"
 #include "testing/settings_testdata.h"
@@ -23,25 +24,17 @@ namespace ddsvfo::e2e {
 namespace {
 
 constexpr int kBlue = 1, kRed = 4;
-const char kTitle[] = "AD9832/AD9835 VFO by Quorin (v1.1)";
 
 class HostileFiles : public testing::Test {
  protected:
   std::unique_ptr<TerminalSession> start(std::vector<std::string> args) {
-    TerminalSession::Options options;
-    options.directory = dir_.path();
-    options.args = std::move(args);
-    return std::make_unique<TerminalSession>(options);
+    return start_program(dir_, std::move(args));
   }
 
   // With the default settings file, so that no pause comes before the main
   // screen.
   std::unique_ptr<TerminalSession> start_at_main_screen(std::vector<std::string> args) {
-    put_file(dir_.file("SETTINGS.VFO"), kDefaultBytes);
-    auto session = start(std::move(args));
-    EXPECT_TRUE(session->wait_for_text(kTitle));
-    session->settle();
-    return session;
+    return start_at_main_screen_in(dir_, std::move(args));
   }
 
   ScratchDirectory dir_;

@@ -5,29 +5,18 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
-extern char** environ;
+#include "testing/elapsed_ms.h"
 
 namespace ddsvfo::e2e {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int elapsed_ms(Clock::time_point since) {
-  return static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
-}
 
 // A loopback socket address for `port`.
 socklen_t loopback(int port, bool v6, sockaddr_storage* storage) {
@@ -44,17 +33,6 @@ socklen_t loopback(int port, bool v6, sockaddr_storage* storage) {
   a->sin_port = htons(static_cast<std::uint16_t>(port));
   a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   return sizeof *a;
-}
-
-std::vector<char*> argv_of(std::vector<std::string>& text) {
-  std::vector<char*> argv;
-  for (std::string& a : text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
-int status_of(int wait_status) {
-  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
 }
 
 }  // namespace
@@ -90,7 +68,7 @@ LoopbackClient::~LoopbackClient() {
 }
 
 bool LoopbackClient::send(std::string_view bytes, const Between& between) {
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   while (!bytes.empty()) {
     const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n > 0) {
@@ -127,7 +105,7 @@ bool LoopbackClient::take(int ms) {
 }
 
 std::string LoopbackClient::receive(std::size_t bytes, int max_ms, const Between& between) {
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   while (buffer_.size() < bytes && !closed_ && elapsed_ms(start) < max_ms) {
     if (!take(2) && between) between();
   }
@@ -138,7 +116,7 @@ std::string LoopbackClient::receive(std::size_t bytes, int max_ms, const Between
 }
 
 std::string LoopbackClient::receive_until_closed(int max_ms, const Between& between) {
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   while (!closed_ && elapsed_ms(start) < max_ms) {
     if (!take(2) && between) between();
   }
@@ -151,91 +129,6 @@ std::string LoopbackClient::exchange(std::string_view line, std::size_t reply_by
                                      const Between& between) {
   if (!send(line, between)) return "";
   return receive(reply_bytes, 5000, between);
-}
-
-ChildRun run_child(const std::vector<std::string>& argv_text, int max_ms, const Between& between) {
-  ChildRun run;
-  std::vector<std::string> text = argv_text;
-  std::vector<char*> argv = argv_of(text);
-  int out_pipe[2], err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0) return run;
-  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
-    close(out_pipe[0]);
-    close(out_pipe[1]);
-    return run;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  pollfd pipes[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&run.out, &run.err};
-  const auto start = Clock::now();
-  int open_pipes = spawned == 0 ? 2 : 0;
-  while (open_pipes > 0 && elapsed_ms(start) < max_ms) {
-    if (poll(pipes, 2, 2) == 0) {
-      if (between) between();
-      continue;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (pipes[i].fd < 0 || pipes[i].revents == 0) continue;
-      char chunk[4096];
-      const ssize_t n = read(pipes[i].fd, chunk, sizeof chunk);
-      if (n > 0) {
-        sinks[i]->append(chunk, static_cast<std::size_t>(n));
-      } else {
-        close(pipes[i].fd);
-        pipes[i].fd = -1;  // poll skips it
-        --open_pipes;
-      }
-    }
-  }
-  for (const pollfd& p : pipes)
-    if (p.fd >= 0) close(p.fd);
-  if (spawned != 0) return run;
-  if (open_pipes > 0) kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (between) between();
-    usleep(1000);
-  }
-  run.status = status_of(status);
-  return run;
-}
-
-pid_t start_child(const std::vector<std::string>& argv_text) {
-  std::vector<std::string> text = argv_text;
-  std::vector<char*> argv = argv_of(text);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : -1;
-}
-
-void stop_child(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  const auto start = Clock::now();
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (elapsed_ms(start) > 2000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return;
-    }
-    usleep(1000);
-  }
 }
 
 }  // namespace ddsvfo::e2e

@@ -8,10 +8,10 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "testing/child_process.h"
 
 namespace ddsvfo::e2e {
 
@@ -20,8 +20,13 @@ namespace ddsvfo::e2e {
 // again. 0 when there is none.
 int free_loopback_port(bool v6 = false);
 
-// Called between the short waits of a client; may be empty.
-using Between = std::function<void()>;
+// The Between hook and the child processes (Hamlib's programs) come from
+// testing/child_process.h, visible here as ddsvfo names.
+using ddsvfo::Between;
+using ddsvfo::ChildRun;
+using ddsvfo::run_child;
+using ddsvfo::start_child;
+using ddsvfo::stop_child;
 
 class LoopbackClient {
  public:
@@ -57,26 +62,6 @@ class LoopbackClient {
   bool closed_ = false;
   std::string buffer_;
 };
-
-// A child process (a Hamlib program) with its standard output and error
-// collected.
-struct ChildRun {
-  std::string out;
-  std::string err;
-  int status = -1;  // exit status, 128 + signal, -1 when it could not start
-};
-
-// Runs `argv` (found on PATH) with stdin from /dev/null until it ends,
-// calling `between` while it runs; killed (SIGKILL, by its pid) after
-// `max_ms`.
-ChildRun run_child(const std::vector<std::string>& argv, int max_ms, const Between& between = {});
-
-// Starts `argv` in the background with its output thrown away; returns its
-// pid, or -1.
-pid_t start_child(const std::vector<std::string>& argv);
-// Sends SIGTERM to `pid`, then SIGKILL if it has not ended within 2 s, and
-// reaps it.
-void stop_child(pid_t pid);
 
 }  // namespace ddsvfo::e2e
 

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "dds/chip_model.h"
 #include "dds/trace_reader.h"
+#include "e2e/program_start.h"
 #include "e2e/terminal_session.h"
 #include "e2e/terminfo_keys.h"
 #include "port/ftdi_calls.h"
@@ -26,28 +27,18 @@ namespace {
 constexpr int kBlue = 1, kCyan = 3, kRed = 4, kLightGrey = 7, kLightGreen = 10, kYellow = 14,
               kWhite = 15;
 
-const char kTitle[] = "AD9832/AD9835 VFO by Quorin (v1.1)";
-
 class Program : public testing::Test {
  protected:
   // Starts the program on the simulated port, so that no port message comes.
   std::unique_ptr<TerminalSession> start(std::vector<std::string> extra = {}) {
-    TerminalSession::Options options;
-    options.directory = dir_.path();
-    options.args = {"--port=sim"};
-    options.args.insert(options.args.end(), extra.begin(), extra.end());
-    return std::make_unique<TerminalSession>(options);
+    return start_program(dir_, on_sim_port(std::move(extra)));
   }
 
   // Writes the default settings file, so that the program starts without a pause.
   void write_settings(const VfoSettings& s) { put_file(dir_.file("SETTINGS.VFO"), bytes_of(s)); }
 
   std::unique_ptr<TerminalSession> start_at_main_screen(std::vector<std::string> extra = {}) {
-    write_settings(default_settings());
-    auto session = start(std::move(extra));
-    EXPECT_TRUE(session->wait_for_text(kTitle));
-    session->settle();
-    return session;
+    return start_at_main_screen_in(dir_, on_sim_port(std::move(extra)));
   }
 
   ScratchDirectory dir_;

@@ -21,6 +21,7 @@
 #include "dds/chip_model.h"
 #include "dds/trace_reader.h"
 #include "e2e/loopback_client.h"
+#include "e2e/program_start.h"
 #include "e2e/terminal_session.h"
 #include "testing/scratch_directory.h"
 #include "testing/settings_testdata.h"
@@ -30,7 +31,6 @@ namespace ddsvfo::e2e {
 namespace {
 
 constexpr int kLightGrey = 7;
-const char kTitle[] = "AD9832/AD9835 VFO by Quorin (v1.1)";
 
 // Tuning words at a 50 MHz clock, f * 2^32 / 50e6 rounded to nearest (by
 // hand: 7074000 * 2^32 / 5e7 = 607651973.038).
@@ -67,15 +67,6 @@ std::vector<std::uint32_t> output_words(const std::string& trace) {
     if (step.word == 0x5000 || step.word == 0x5800) words.push_back(step.output_word);
   }
   return words;
-}
-
-// The last line of `text` that is not empty.
-std::string last_line(const std::string& text) {
-  const std::size_t end = text.find_last_not_of('\n');
-  if (end == std::string::npos) return "";
-  const std::size_t start = text.rfind('\n', end);
-  const std::size_t from = start == std::string::npos ? 0 : start + 1;
-  return text.substr(from, end - from + 1);
 }
 
 class NetworkControl : public testing::Test {
@@ -131,9 +122,7 @@ class NetworkControl : public testing::Test {
   }
 
   ChildRun rigctl(std::vector<std::string> args) {
-    std::vector<std::string> argv = {"rigctl", "-m", "2", "-r", address_};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ChildRun run = run_child(argv, 30000, pump());
+    ChildRun run = run_child(rigctl_command(address_, args), 30000, pump());
     EXPECT_NE(run.status, -1) << "rigctl did not start; scripts/install-deps installs it";
     EXPECT_NE(run.status, 127) << "rigctl not found; scripts/install-deps installs it";
     return run;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_start.h"
 #include "e2e/terminal_session.h"
 #include "testing/scratch_directory.h"
 #include "testing/settings_testdata.h"
@@ -26,7 +27,6 @@ namespace ddsvfo::e2e {
 namespace {
 
 constexpr int kBlue = 1, kRed = 4;
-const char kTitle[] = "AD9832/AD9835 VFO by Quorin (v1.1)";
 const char kSaved[] = "All settings are now saved in file SETTINGS.VFO.";
 const char kSettings[] = "SETTINGS.VFO";
 
@@ -48,19 +48,11 @@ class Signals : public testing::Test {
  protected:
   // The program on the simulated port, in the scratch directory.
   std::unique_ptr<TerminalSession> start(std::vector<std::string> extra = {}) {
-    TerminalSession::Options options;
-    options.directory = dir_.path();
-    options.args = {"--port=sim"};
-    options.args.insert(options.args.end(), extra.begin(), extra.end());
-    return std::make_unique<TerminalSession>(options);
+    return start_program(dir_, on_sim_port(std::move(extra)));
   }
 
   std::unique_ptr<TerminalSession> start_at_main_screen(std::vector<std::string> extra = {}) {
-    put_file(dir_.file(kSettings), kDefaultBytes);
-    auto session = start(std::move(extra));
-    EXPECT_TRUE(session->wait_for_text(kTitle));
-    session->settle();
-    return session;
+    return start_at_main_screen_in(dir_, on_sim_port(std::move(extra)));
   }
 
   // Two steps of 10 kHz and one of 1 Hz on VFO A.

@@ -16,6 +16,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "testing/elapsed_ms.h"
+#include "testing/vterm_colour.h"
+
 #ifndef DDSVFO_BINARY
 #error "DDSVFO_BINARY must name the program under test"
 #endif
@@ -27,30 +30,6 @@
 #endif
 
 namespace ddsvfo::e2e {
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int elapsed_ms(Clock::time_point since) {
-  return static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
-}
-
-// ANSI colour index (1 red, 4 blue) back to the PC palette (1 blue, 4 red).
-int pc_colour(const VTermColor& colour, bool foreground) {
-  if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
-    return -1;
-  }
-  const int index = colour.indexed.idx;
-  if (index >= 16) return -1;
-  const int base = index & 7;
-  const int swapped = ((base & 1) << 2) | (base & 2) | ((base & 4) >> 2);
-  return swapped | (index & 8);
-}
-
-}  // namespace
 
 struct TerminalSession::Callbacks {
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
@@ -121,7 +100,7 @@ PlainRun run_without_terminal(const std::vector<std::string>& args, const std::s
   }
   close(error_pipe[1]);
   PlainRun run;
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   bool open = true;
   while (open && elapsed_ms(start) < max_ms) {
     pollfd pfd{error_pipe[0], POLLIN, 0};
@@ -232,14 +211,14 @@ long TerminalSession::pump(int timeout_ms) {
 }
 
 long TerminalSession::settle(int quiet_ms, int max_ms) {
-  const auto start = Clock::now();
-  auto last = Clock::now();
+  const auto start = SteadyClock::now();
+  auto last = SteadyClock::now();
   long got = 0;
   while (elapsed_ms(start) < max_ms) {
     const long n = pump(10);
     if (n > 0) {
       got += n;
-      last = Clock::now();
+      last = SteadyClock::now();
     } else if (n < 0) {
       break;
     } else if (elapsed_ms(last) >= quiet_ms) {
@@ -250,7 +229,7 @@ long TerminalSession::settle(int quiet_ms, int max_ms) {
 }
 
 bool TerminalSession::wait_for_text(std::string_view text, int max_ms) {
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   for (;;) {
     if (screen_text().find(text) != std::string::npos) return true;
     if (elapsed_ms(start) >= max_ms) return false;
@@ -365,7 +344,7 @@ void TerminalSession::close_terminal() {
 }
 
 int TerminalSession::wait_exit(int max_ms) {
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   while (running()) {
     if (elapsed_ms(start) >= max_ms) return -1;
     if (pump(5) < 0) usleep(1000);
