@@ -36,7 +36,8 @@ class ConsoleBackend {
 
   // Keys in PC form: a character code 1..255, or 0 followed by a scan code at
   // the next read. True while a key, or the second half of one, is pending;
-  // never waits (it takes what the terminal has already sent).
+  // never waits: it takes what the terminal had sent when the last wait
+  // returned (a wait returns at once while more is waiting).
   virtual bool key_available() = 0;
   // The next key: 0 then the scan code for keys without a character.
   // REQUIRES: key_available().

@@ -1,16 +1,18 @@
 // The console backend over ncurses. The only file that includes <curses.h>.
 //
-// Curses sets the terminal up, reads the keys and puts the terminal back;
-// the screen model is drawn by the painter, which writes through the
-// terminal's own terminfo capabilities only the cells that changed, and
-// leaves its colours in force between updates (a tuning step is a few
-// bytes). Keys are read from a pad that is never drawn, so that curses never
-// refreshes anything behind the painter's back.
+// Curses sets the terminal up and puts it back, and nothing else: the screen
+// model is drawn by the painter, which writes through the terminal's own
+// terminfo capabilities only the cells that changed, and leaves its colours
+// in force between updates (a tuning step is a few bytes); the keys are
+// read from the terminal's descriptor and decoded here. A key costs the
+// wait, one read of every byte the terminal has sent, and the write of what
+// changed on the screen.
 #include "console/console_ncurses.h"
 
 #include <curses.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,7 +46,7 @@ constexpr int kEscapeDelayMs = 25;
 // The signals the program acts on in its wait, held back everywhere else: a
 // handler only notes that one came, and ppoll lets them through only while
 // the program waits, so that none can arrive between the look for work and
-// the wait. SIGWINCH is curses' own (getch gives KEY_RESIZE).
+// the wait. SIGWINCH too: the console takes the new size itself.
 constexpr int kWaitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGCONT, SIGWINCH};
 // Signals that end the process by default and mean nothing else here: the
 // terminal is restored, then the process dies of the same signal.
@@ -57,6 +59,7 @@ constexpr int kFatalSignals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SI
 volatile std::sig_atomic_t g_break = 0;
 volatile std::sig_atomic_t g_termination = 0;
 volatile std::sig_atomic_t g_continued = 0;
+volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_curses_active = 0;
 struct termios g_shell_termios;
 char g_leave_sequence[512];
@@ -79,6 +82,7 @@ void on_wait_signal(int signal_number) {
   switch (signal_number) {
     case SIGINT: g_break = 1; break;
     case SIGCONT: g_continued = 1; break;
+    case SIGWINCH: g_resized = 1; break;
     default:
       if (g_termination == 0) g_termination = signal_number;
       break;
@@ -172,9 +176,9 @@ SavedSignals install_signal_handlers() {
   // No SA_RESTART: the wait returns at once with EINTR.
   action.sa_flags = 0;
   action.sa_handler = on_wait_signal;
+  // Curses installs no SIGWINCH handler of its own over this one: the
+  // console reads the new size itself.
   for (std::size_t i = 0; i < std::size(kWaitSignals); ++i) {
-    // SIGWINCH stays curses' own, which it installs in newterm.
-    if (kWaitSignals[i] == SIGWINCH) continue;
     sigaction(kWaitSignals[i], &action, &saved.wait[i]);
   }
 
@@ -193,7 +197,7 @@ SavedSignals install_signal_handlers() {
 
 void restore_signal_handlers(const SavedSignals& saved) {
   for (std::size_t i = 0; i < std::size(kWaitSignals); ++i) {
-    if (kWaitSignals[i] != SIGWINCH) sigaction(kWaitSignals[i], &saved.wait[i], nullptr);
+    sigaction(kWaitSignals[i], &saved.wait[i], nullptr);
   }
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
     sigaction(kFatalSignals[i], &saved.fatal[i], nullptr);
@@ -232,7 +236,7 @@ void add_described_keys(KeyDecoder& decoder) {
 
 // Keypad-transmit mode, in which the terminal sends the key sequences its
 // description lists. Curses switches it on only at a key read from a window
-// with its own key decoding, which the pad does not use.
+// with its own key decoding, and it reads no keys here.
 void enter_keypad_transmit() {
   if (const char* keypad_transmit = string_capability("smkx")) {
     putp(keypad_transmit);
@@ -243,21 +247,22 @@ void enter_keypad_transmit() {
 class NcursesConsole : public ConsoleBackend {
  public:
   NcursesConsole() : painter_(current_terminal_capabilities()) {
-    pad_ = newpad(kScreenRows, kScreenColumns);
-    // The keys are decoded here, from the raw bytes: curses' own decoding
-    // lets the rest of a sequence it does not know through as keys.
-    keypad(pad_, FALSE);
+    // Curses writes its start-up strings (the full screen, the scroll
+    // region) with its first output, and endwin leaves only what was
+    // entered: the keypad switched off, curses' first output, makes the
+    // painter start on the full screen.
+    keypad(stdscr, FALSE);
     enter_keypad_transmit();
     add_described_keys(decoder_);
   }
 
   ~NcursesConsole() override {
-    if (pad_ != nullptr) delwin(pad_);
     restore_terminal();
     sigprocmask(SIG_SETMASK, &g_started_mask, nullptr);
   }
 
   void present(const Screen& screen) override {
+    if (take_resize()) painter_.forget_terminal();
     painter_.set_terminal_size(LINES, COLS);
     painter_.paint(screen, &output_);
     flush_output();
@@ -271,8 +276,8 @@ class NcursesConsole : public ConsoleBackend {
   }
 
   bool key_available() override {
-    while (pending_.empty() && !drained_ && take_input()) {
-    }
+    if (take_resize()) repaint();
+    if (pending_.empty()) take_input();
     return !pending_.empty();
   }
 
@@ -297,15 +302,9 @@ class NcursesConsole : public ConsoleBackend {
     struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     // A signal ends it with EINTR; any other error too, and the caller
     // looks again.
-    const int ready =
-        ppoll(watches.data(), watches.size(), timeout_ms < 0 ? nullptr : &limit, &g_wait_mask);
-    // New input comes only while the program waits: once a look has found
-    // none, the next one needs a read only after a wait that saw the
-    // terminal ready or a signal (SIGWINCH reaches curses as a key). A busy
-    // network thus costs no terminal read per wake-up.
-    if (ready < 0) drained_ = false;
+    ppoll(watches.data(), watches.size(), timeout_ms < 0 ? nullptr : &limit, &g_wait_mask);
     for (const pollfd& watch : watches) {
-      if (watch.fd == STDIN_FILENO && watch.revents != 0) drained_ = false;
+      if (watch.fd == STDIN_FILENO && (watch.revents & POLLIN) != 0) input_ready_ = true;
     }
   }
 
@@ -315,6 +314,8 @@ class NcursesConsole : public ConsoleBackend {
     pending_.clear();
     flushinp();
     decoder_.reset();
+    input_ready_ = false;
+    more_maybe_ = false;
   }
 
   bool break_requested() override { return g_break != 0; }
@@ -336,8 +337,9 @@ class NcursesConsole : public ConsoleBackend {
     endwin();
     doupdate();
     enter_keypad_transmit();
+    // The window may have changed its size while the program was stopped.
+    take_resize();
     repaint();
-    drained_ = false;
   }
 
   [[noreturn]] void exit_program(const char* farewell, const char* report, int status) override {
@@ -365,8 +367,7 @@ class NcursesConsole : public ConsoleBackend {
     std::fputs(report, stderr);
   }
 
-  // Curses draws nothing here (the pad only reads keys): the painter's
-  // bytes go to the terminal in one write.
+  // The painter's bytes go to the terminal in one write.
   void flush_output() {
     std::size_t done = 0;
     while (done < output_.size()) {
@@ -380,35 +381,49 @@ class NcursesConsole : public ConsoleBackend {
     output_.clear();
   }
 
-  // One step of reading the terminal, without waiting: a byte for the
-  // decoder, a resize, or the end of a sequence that has stopped for the
-  // escape delay. False when there was nothing to do.
-  bool take_input() {
-    wtimeout(pad_, 0);
-    const int key = wgetch(pad_);
-    if (key == ERR) {
-      // Until a wait brings more, no read will find anything, unless a
-      // sequence waits for the escape delay to pass.
-      if (!decoder_.pending()) {
-        drained_ = true;
-        return false;
-      }
-      if (escape_delay_left_ms() > 0) return false;
-      decoder_.pause(decoded_);
-      queue_decoded();
-      return true;
+  // After SIGWINCH: curses and the painter take the terminal's new size
+  // (curses needs it to leave the screen at its last line). True when the
+  // window was resized; the caller draws the screen again.
+  bool take_resize() {
+    if (!g_resized) return false;
+    g_resized = 0;
+    struct winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resize_term(size.ws_row, size.ws_col);
     }
-    if (key == KEY_RESIZE) {
-      repaint();
-      return true;
-    }
-    // Without its own key decoding curses gives only bytes (and KEY_RESIZE).
-    if (key >= 0 && key <= 255) {
-      last_byte_ = Clock::now();
-      decoder_.feed(static_cast<std::uint8_t>(key), decoded_);
-    }
-    queue_decoded();
     return true;
+  }
+
+  // Reads what the terminal has sent, without waiting, for the decoder.
+  // The terminal is read only when the last wait found input there (or a
+  // read filled the buffer), so that a key costs one read and nothing is
+  // asked of the terminal in vain: a wake-up for a network client or the
+  // select pins costs no terminal read. A sequence that has stopped for the
+  // escape delay is ended, once no byte came after it.
+  void take_input() {
+    const bool delay_over = decoder_.pending() && escape_delay_left_ms() == 0;
+    // After a full buffer, or once the delay may have passed outside a
+    // wait, a look without waiting tells whether more has come.
+    if (!input_ready_ && (more_maybe_ || delay_over)) {
+      more_maybe_ = false;
+      pollfd watch = {STDIN_FILENO, POLLIN, 0};
+      input_ready_ = poll(&watch, 1, 0) == 1 && (watch.revents & POLLIN) != 0;
+    }
+    if (!input_ready_) {
+      if (delay_over) {
+        decoder_.pause(decoded_);
+        queue_decoded();
+      }
+      return;
+    }
+    input_ready_ = false;
+    std::uint8_t bytes[4096];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n <= 0) return;  // a terminal that has gone: the wait reports it
+    more_maybe_ = n == static_cast<ssize_t>(sizeof bytes);
+    last_byte_ = Clock::now();
+    for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i], decoded_);
+    queue_decoded();
   }
 
   void queue_decoded() {
@@ -426,16 +441,19 @@ class NcursesConsole : public ConsoleBackend {
     return left_us <= 0 ? 0 : static_cast<int>((left_us + 999) / 1000);
   }
 
-  WINDOW* pad_ = nullptr;
   TerminalPainter painter_;
   std::string output_;
 
   KeyDecoder decoder_;
   std::vector<PcKey> decoded_;
   Clock::time_point last_byte_;
+  // The last wait, or a look, found the terminal's input ready: a read now
+  // does not block.
+  bool input_ready_ = false;
+  // The last read filled its buffer and may have left bytes behind.
+  bool more_maybe_ = false;
   std::deque<Pending> pending_;
   bool shift_ = false;
-  bool drained_ = false;  // a read found nothing, and no wait has said otherwise since
 };
 
 }  // namespace

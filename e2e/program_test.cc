@@ -178,6 +178,32 @@ TEST_F(Program, LoneEscEndsTheProgram) {
   EXPECT_EQ(session->wait_exit(), 0);
 }
 
+// Keys typed ahead faster than the program reads them, more than one read
+// takes, each count; a key whose bytes come apart, with less than the escape
+// delay between them, is still one key.
+TEST_F(Program, TypedAheadAndSplitKeysEachCount) {
+  VfoSettings s = default_settings();
+  s.slowdown = 0;  // 1500 passes, each before the screen is shown again
+  write_settings(s);
+  auto session = start();
+  ASSERT_TRUE(session->wait_for_text(kTitle));
+  session->settle();
+  std::string burst;
+  for (int i = 0; i < 1500; ++i) burst += keys::kRight;  // 4500 bytes
+  session->send(burst);
+  EXPECT_TRUE(session->wait_for_text(" VFO A =    1.500 kHz ", 20000));
+
+  session->send("\x1b");
+  usleep(5000);
+  session->send("[1;2");
+  usleep(5000);
+  session->send("C");
+  EXPECT_TRUE(session->wait_for_text(" VFO A =    1.510 kHz ", 20000));
+  session->settle();
+  EXPECT_EQ(session->row_text(2).substr(1, 22), " VFO A =    1.510 kHz ");
+  EXPECT_TRUE(session->running());
+}
+
 TEST_F(Program, AltAChangesNothing) {
   auto session = start_at_main_screen();
   session->send("b");
