@@ -1,15 +1,22 @@
 // The running program measured from outside, in a pseudo-terminal: bytes
 // written to the terminal per tuning step and per change of VFO on five
 // terminal types, against a plain ncurses program and against the minimum
-// the changed cells need; idle CPU while waiting for keys; and the time from
-// a lone Esc to the end of the process.
+// the changed cells need; the time from a key to the screen showing it and
+// the system calls per key, against the plain ncurses program and a raw
+// echo; idle CPU while waiting for keys, and in external mode against a
+// bare loop that reads the status file as often; and the time from a lone
+// Esc to the end of the process.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,13 +56,24 @@ struct Running {
   std::unique_ptr<TerminalSession> session;
 };
 
-// Nanoseconds the process has run on a processor (the scheduler's own
-// account, far finer than the 10 ms clock ticks of /proc/PID/stat).
-long long cpu_ns(pid_t pid) {
+// The scheduler's account of a process: nanoseconds run on a processor (far
+// finer than the 10 ms clock ticks of /proc/PID/stat) and the times it was
+// put on one (its wakeups, near enough, for a process that sleeps).
+struct SchedStat {
+  long long run_ns = 0, waiting_ns = 0, runs = 0;
+};
+SchedStat sched_stat(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  long long ns = 0;
-  in >> ns;
-  return ns;
+  SchedStat stat;
+  in >> stat.run_ns >> stat.waiting_ns >> stat.runs;
+  return stat;
+}
+long long cpu_ns(pid_t pid) { return sched_stat(pid).run_ns; }
+
+double median_of(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 // --- Bytes written to the terminal -----------------------------------------
@@ -362,6 +380,247 @@ void BM_IdleCpu(benchmark::State& state) {
   state.counters["cpu_share_of_core"] = share;
 }
 BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- Keys: the time to the screen, the system calls ---------------------------
+
+// The programs the key figures compare. Each shows " VFO A =    0.000 kHz "
+// at (2, 2), adds 1 Hz for each Right key and shows the line again: ddsvfo on
+// the simulated port at slowdown 0 (its pass as short as the port allows),
+// the plain ncurses program, and the raw echo, which only reads the key and
+// writes the line (what any program must do).
+enum Subject { kDdsvfo, kNcurses, kEcho, kSubjects };
+const char* const kSubjectNames[kSubjects] = {"ddsvfo", "ncurses", "echo"};
+
+std::string vfo_a_line(long hertz) {
+  char text[32];
+  std::snprintf(text, sizeof text, " VFO A = %8.3f kHz ", static_cast<double>(hertz) / 1000.0);
+  return text;
+}
+
+// Starts `subject` in `dir`, its command after `prefix`; null when it does
+// not come to its first screen.
+std::unique_ptr<TerminalSession> start_subject(Subject subject, const ScratchDirectory& dir,
+                                               std::vector<std::string> prefix = {}) {
+  TerminalSession::Options options;
+  options.directory = dir.path();
+  options.prefix = std::move(prefix);
+  switch (subject) {
+    case kDdsvfo: {
+      VfoSettings s = default_settings();
+      s.slowdown = 0;
+      put_file(dir.file("SETTINGS.VFO"), bytes_of(s));
+      options.args = {"--port=sim"};
+      break;
+    }
+    case kNcurses: options.program = DDSVFO_REFERENCE; break;
+    default: options.program = DDSVFO_RAW_ECHO; break;
+  }
+  auto session = std::make_unique<TerminalSession>(options);
+  if (!session->wait_for_cells(2, 2, vfo_a_line(0))) return nullptr;
+  session->settle(200);
+  return session;
+}
+
+// Presses Right `count` times, from `hertz` on, each key once the screen
+// shows the last step: the microseconds from writing each key to the pty
+// until the decoded screen shows its step. Empty when one never shows.
+std::vector<double> press_right(TerminalSession& session, int count, long hertz = 0) {
+  std::vector<double> us;
+  for (int i = 1; i <= count; ++i) {
+    const std::string want = vfo_a_line(hertz + i);
+    const auto start = std::chrono::steady_clock::now();
+    session.send(keys::kRight);
+    if (!session.wait_for_cells(2, 2, want, 3000)) return {};
+    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                     .count());
+  }
+  return us;
+}
+
+constexpr int kLatencyRounds = 5;
+constexpr int kLatencyKeys = 200;
+constexpr int kWarmUpKeys = 10;
+
+// Each round runs the three programs one after the other, so that a load on
+// the machine falls on all of them alike.
+void BM_KeyToScreen(benchmark::State& state) {
+  std::array<std::vector<double>, kSubjects> all, round_medians;
+  for (auto _ : state) {
+    for (int round = 0; round < kLatencyRounds; ++round) {
+      for (int subject = 0; subject < kSubjects; ++subject) {
+        ScratchDirectory dir;
+        auto session = start_subject(static_cast<Subject>(subject), dir);
+        if (!session) {
+          state.SkipWithError("a program did not start");
+          return;
+        }
+        press_right(*session, kWarmUpKeys);
+        const std::vector<double> us = press_right(*session, kLatencyKeys, kWarmUpKeys);
+        if (us.size() != kLatencyKeys) {
+          state.SkipWithError("a step did not show");
+          return;
+        }
+        session->send(keys::kEsc);
+        session->wait_exit(3000);
+        round_medians[subject].push_back(median_of(us));
+        all[subject].insert(all[subject].end(), us.begin(), us.end());
+      }
+    }
+  }
+  for (int subject = 0; subject < kSubjects; ++subject) {
+    const std::string name = kSubjectNames[subject];
+    const auto [low, high] = std::minmax_element(round_medians[subject].begin(),
+                                                 round_medians[subject].end());
+    state.counters[name + "_us_med"] = median_of(all[subject]);
+    state.counters[name + "_us_round_min"] = *low;
+    state.counters[name + "_us_round_max"] = *high;
+  }
+}
+BENCHMARK(BM_KeyToScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+using CallCounts = std::map<std::string, double>;
+
+// The system calls of one run of `subject` under strace -f -c, by name, with
+// `keys` Right keys pressed as press_right does; "total" for all. Empty when
+// strace cannot run.
+CallCounts traced_calls(Subject subject, int keys) {
+  ScratchDirectory dir;
+  const std::string counts = dir.file("calls.strace");
+  auto session =
+      start_subject(subject, dir, {"strace", "-f", "-c", "-U", "calls,name", "-o", counts, "--"});
+  if (!session) return {};
+  if (static_cast<int>(press_right(*session, keys).size()) != keys) return {};
+  session->send(keys::kEsc);
+  if (session->wait_exit(5000) != 0) return {};
+  // "    calls syscall" lines between rulers, then the total.
+  CallCounts calls;
+  std::ifstream in(counts);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    double n = 0;
+    std::string name;
+    if (words >> n >> name) calls[name] = n;
+  }
+  return calls;
+}
+
+constexpr int kTracedKeys = 100;
+constexpr int kTracedRepeats = 3;
+
+// A run with kTracedKeys keys less a run without: the calls of start-up and
+// exit drop out.
+void BM_SyscallsPerKey(benchmark::State& state) {
+  std::array<std::vector<double>, kSubjects> per_key;
+  std::array<CallCounts, kSubjects> by_name;  // of the last repeat
+  for (auto _ : state) {
+    for (int repeat = 0; repeat < kTracedRepeats; ++repeat) {
+      for (int subject = 0; subject < kSubjects; ++subject) {
+        const CallCounts none = traced_calls(static_cast<Subject>(subject), 0);
+        const CallCounts some = traced_calls(static_cast<Subject>(subject), kTracedKeys);
+        if (none.empty() || some.empty()) {
+          state.SkipWithError("strace did not run (scripts/install-deps test installs it)");
+          return;
+        }
+        by_name[subject].clear();
+        for (const auto& [name, n] : some) {
+          const auto base = none.find(name);
+          const double extra = n - (base == none.end() ? 0 : base->second);
+          if (extra != 0) by_name[subject][name] = extra / kTracedKeys;
+        }
+        per_key[subject].push_back(by_name[subject]["total"]);
+      }
+    }
+  }
+  std::string label;
+  for (int subject = 0; subject < kSubjects; ++subject) {
+    const std::string name = kSubjectNames[subject];
+    const auto [low, high] = std::minmax_element(per_key[subject].begin(), per_key[subject].end());
+    state.counters[name + "_calls_med"] = median_of(per_key[subject]);
+    state.counters[name + "_calls_min"] = *low;
+    state.counters[name + "_calls_max"] = *high;
+    label += (label.empty() ? "" : "; ") + name + ":";
+    for (const auto& [call, n] : by_name[subject]) {
+      if (call == "total" || n < 0.05) continue;
+      char part[64];
+      std::snprintf(part, sizeof part, " %s %.2f", call.c_str(), n);
+      label += part;
+    }
+  }
+  state.SetLabel(label);
+}
+BENCHMARK(BM_SyscallsPerKey)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- Idle in external mode, against the bare loop -----------------------------
+
+constexpr int kIdleRounds = 3;
+constexpr int kIdleSeconds = 3;
+
+struct IdleShare {
+  double cpu = 0;          // share of one core
+  double wakeups_per_s = 0;
+};
+
+IdleShare idle_share(pid_t pid) {
+  const SchedStat before = sched_stat(pid);
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
+  const SchedStat after = sched_stat(pid);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {static_cast<double>(after.run_ns - before.run_ns) / 1e9 / seconds,
+          static_cast<double>(after.runs - before.runs) / seconds};
+}
+
+// The program in external mode with its status from a file, waiting, against
+// the bare 1 ms loop over the same file in the same kind of pty, in turns.
+void BM_IdleExternalStatusFile(benchmark::State& state) {
+  std::vector<double> program_cpu, loop_cpu, program_wakeups, loop_wakeups;
+  for (auto _ : state) {
+    for (int round = 0; round < kIdleRounds; ++round) {
+      ScratchDirectory dir;
+      write_text_file(dir.file("pins.txt"), "0xFF\n");  // the pins of VFO D
+      VfoSettings s = default_settings();
+      s.external_select = true;
+      s.selected_vfo = 3;
+      put_file(dir.file("SETTINGS.VFO"), bytes_of(s));
+      {
+        TerminalSession::Options options;
+        options.directory = dir.path();
+        options.args = {"--port=sim", "--status-file=pins.txt"};
+        TerminalSession program(options);
+        if (!program.wait_for_text(kTitle)) {
+          state.SkipWithError("the program did not start");
+          return;
+        }
+        program.settle(300);
+        const IdleShare share = idle_share(program.pid());
+        program_cpu.push_back(share.cpu);
+        program_wakeups.push_back(share.wakeups_per_s);
+      }
+      {
+        TerminalSession::Options options;
+        options.directory = dir.path();
+        options.program = DDSVFO_POLL_LOOP;
+        options.args = {dir.file("pins.txt")};
+        TerminalSession loop(options);
+        if (!loop.wait_for_text("polling")) {
+          state.SkipWithError("the poll loop did not start");
+          return;
+        }
+        loop.settle(300);
+        const IdleShare share = idle_share(loop.pid());
+        loop_cpu.push_back(share.cpu);
+        loop_wakeups.push_back(share.wakeups_per_s);
+      }
+    }
+  }
+  put_spread(state, "program_cpu", program_cpu);
+  put_spread(state, "loop_cpu", loop_cpu);
+  put_spread(state, "program_wakeups", program_wakeups);
+  put_spread(state, "loop_wakeups", loop_wakeups);
+}
+BENCHMARK(BM_IdleExternalStatusFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_EscToExit(benchmark::State& state) {
   double total_ms = 0;

@@ -130,6 +130,7 @@ TerminalSession::TerminalSession(const Options& options) {
   size.ws_col = static_cast<unsigned short>(options.columns);
 
   std::vector<std::string> argv_strings = command_line(options.program, options.args);
+  argv_strings.insert(argv_strings.begin(), options.prefix.begin(), options.prefix.end());
 
   // The modes are taken before the program starts: once it runs, it may
   // have set its own.
@@ -236,6 +237,24 @@ bool TerminalSession::wait_for_text(std::string_view text, int max_ms) {
     if (pump(10) < 0) {
       return screen_text().find(text) != std::string::npos;
     }
+  }
+}
+
+bool TerminalSession::wait_for_cells(int column, int row, std::string_view text, int max_ms) {
+  const auto shows = [&] {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1 + static_cast<int>(i)}, &cell);
+      const uint32_t ch = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+      if (ch != static_cast<unsigned char>(text[i])) return false;
+    }
+    return true;
+  };
+  const auto start = SteadyClock::now();
+  for (;;) {
+    if (shows()) return true;
+    if (elapsed_ms(start) >= max_ms) return false;
+    if (pump(10) < 0) return shows();
   }
 }
 

@@ -54,6 +54,7 @@ class TerminalSession {
   struct Options {
     std::string program;  // empty: ddsvfo, through the emulator of a cross build
     std::vector<std::string> args;      // after the program name
+    std::vector<std::string> prefix;    // command words before it (a tracer)
     std::string directory;              // the program's working directory
     std::string term = "xterm-256color";
     int rows = 25;
@@ -80,6 +81,10 @@ class TerminalSession {
   long pump(int timeout_ms);
   // Pumps output until `text` shows anywhere on the screen; false after max_ms.
   bool wait_for_text(std::string_view text, int max_ms = 5000);
+  // Pumps output until the cells from (column, row) on show `text`; false
+  // after max_ms. Looks only at those cells, so that the look costs little
+  // next to what a benchmark times.
+  bool wait_for_cells(int column, int row, std::string_view text, int max_ms = 5000);
 
   // 1-based, like the program's own screen positions.
   std::string row_text(int row) const;
