@@ -158,6 +158,37 @@ void print_summary(const std::map<std::string, Result>& results) {
     row("FTDI USB transfers per retune", fmt("%.2f", per_retune),
         fmt("%.0f writes", kWritesPerLoad), "", "<= 2", per_retune <= 2.0);
   }
+  // Keys: the median time from a key to the screen showing it (min-max of
+  // the rounds' medians) against the plain ncurses program and the raw echo;
+  // the system calls per key (median, min-max of the repeats).
+  if (const Result* r = find("BM_KeyToScreen/iterations:1")) {
+    auto c = [&](const std::string& key) { return r->counters.at(key); };
+    const double program = c("ddsvfo_us_med"), reference = c("ncurses_us_med");
+    row("key to screen, median (slowdown 0)",
+        fmt("%.0f", program) + fmt(" (%.0f-", c("ddsvfo_us_round_min")) +
+            fmt("%.0f) us", c("ddsvfo_us_round_max")),
+        fmt("ncurses %.0f us, ", reference) + fmt("echo %.0f us", c("echo_us_med")),
+        fmt("%.2f x", program / reference), "<= 1.1 x", program <= 1.1 * reference);
+  }
+  if (const Result* r = find("BM_SyscallsPerKey/iterations:1")) {
+    auto c = [&](const std::string& key) { return r->counters.at(key); };
+    row("system calls per key",
+        fmt("%.1f", c("ddsvfo_calls_med")) + fmt(" (%.1f-", c("ddsvfo_calls_min")) +
+            fmt("%.1f)", c("ddsvfo_calls_max")),
+        fmt("ncurses %.1f, ", c("ncurses_calls_med")) + fmt("echo %.1f", c("echo_calls_med")), "",
+        "<= 4", c("ddsvfo_calls_max") <= 4);
+  }
+  // External mode reading a status file, against the bare 1 ms loop that
+  // reads the same file with pread: medians of the rounds (min-max).
+  if (const Result* r = find("BM_IdleExternalStatusFile/iterations:1")) {
+    auto c = [&](const std::string& key) { return r->counters.at(key); };
+    const double program = c("program_cpu_med"), loop = c("loop_cpu_med");
+    row("idle CPU, external mode, --status-file",
+        fmt("%.2f", 100 * program) + fmt(" (%.2f-", 100 * c("program_cpu_min")) +
+            fmt("%.2f) %%", 100 * c("program_cpu_max")),
+        fmt("1 ms pread loop %.2f %%", 100 * loop), fmt("%.2f x", program / loop), "<= 1.2 x",
+        program <= 1.2 * loop);
+  }
 
   // Network control, against Hamlib's rigctld run in the same benchmark:
   // the medians of the rounds.

@@ -437,7 +437,7 @@ std::vector<double> press_right(TerminalSession& session, int count, long hertz 
   return us;
 }
 
-constexpr int kLatencyRounds = 5;
+constexpr int kLatencyRounds = 7;
 constexpr int kLatencyKeys = 200;
 constexpr int kWarmUpKeys = 10;
 
@@ -445,6 +445,7 @@ constexpr int kWarmUpKeys = 10;
 // the machine falls on all of them alike.
 void BM_KeyToScreen(benchmark::State& state) {
   std::array<std::vector<double>, kSubjects> all, round_medians;
+  std::array<double, kSubjects> run_ns{};  // the program's own, over the keys timed
   for (auto _ : state) {
     for (int round = 0; round < kLatencyRounds; ++round) {
       for (int subject = 0; subject < kSubjects; ++subject) {
@@ -455,7 +456,9 @@ void BM_KeyToScreen(benchmark::State& state) {
           return;
         }
         press_right(*session, kWarmUpKeys);
+        const long long cpu_before = cpu_ns(session->pid());
         const std::vector<double> us = press_right(*session, kLatencyKeys, kWarmUpKeys);
+        run_ns[subject] += static_cast<double>(cpu_ns(session->pid()) - cpu_before);
         if (us.size() != kLatencyKeys) {
           state.SkipWithError("a step did not show");
           return;
@@ -474,6 +477,7 @@ void BM_KeyToScreen(benchmark::State& state) {
     state.counters[name + "_us_med"] = median_of(all[subject]);
     state.counters[name + "_us_round_min"] = *low;
     state.counters[name + "_us_round_max"] = *high;
+    state.counters[name + "_cpu_us_per_key"] = run_ns[subject] / 1e3 / static_cast<double>(all[subject].size());
   }
 }
 BENCHMARK(BM_KeyToScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
