@@ -557,7 +557,7 @@ BENCHMARK(BM_SyscallsPerKey)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // --- Idle in external mode, against the bare loop -----------------------------
 
-constexpr int kIdleRounds = 3;
+constexpr int kIdleRounds = 5;
 constexpr int kIdleSeconds = 3;
 
 struct IdleShare {
