@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dds/trace_reader.h"
+#include "e2e/program_start.h"
 #include "e2e/terminal_session.h"
 #include "testing/scratch_directory.h"
 #include "testing/settings_testdata.h"
@@ -21,8 +22,6 @@
 
 namespace ddsvfo::e2e {
 namespace {
-
-const char kTitle[] = "AD9832/AD9835 VFO by Quorin (v1.1)";
 
 // Keys, then the prompt they open (empty: the screen just settles). Every real
 // the prompts take has no short binary form, so each one rounds: the clock

@@ -133,13 +133,14 @@ void draw_vfo(int i) {
                       " kHz ");
 }
 
-// How the bytes go out, on row 21 in the frame's grey: written across the
-// whole row, so that a shorter text after the P key leaves nothing of the
-// longer one before it, and cut at the row's end.
-void draw_port_state() {
-  std::string line = io_describe_port();
+// A status line (the port's on row 21, the network's on row 23) in the
+// frame's grey from column 3: written across the whole row, so that a
+// shorter text leaves nothing of a longer one before it, and cut at the
+// row's end.
+void draw_status_row(int row, std::string_view text) {
+  std::string line(text);
   line.resize(kScreenColumns - 2, ' ');
-  console_move_to(3, 21);
+  console_move_to(3, row);
   console_set_foreground(kLightGrey);
   console_write_text(line);
 }
@@ -191,7 +192,7 @@ void draw_values() {
   console_write_text(printer_port(settings.port_number).hex);
   console_write_text(")");
 
-  draw_port_state();
+  draw_status_row(21, io_describe_port());  // how the bytes go out
 
   begin_panel_line(16, "[V] ");
   console_write_text("VFO selection: ");
@@ -199,11 +200,7 @@ void draw_values() {
 }
 
 void draw_network_line(std::string_view text) {
-  std::string line(text);
-  line.resize(kScreenColumns - 2, ' ');
-  console_move_to(3, 23);
-  console_set_foreground(kLightGrey);
-  console_write_text(line);
+  draw_status_row(23, text);
   console_set_foreground(kLightGreen);
 }
 
