@@ -399,43 +399,55 @@ TEST_F(Program, WithoutAParallelPortTheDefaultRunSaysSoPausesAndWorks) {
   EXPECT_EQ(session.wait_exit(), 0);
 }
 
-TEST_F(Program, WithoutItsGpioChipOrFtdiDeviceARunSaysSoPausesAndWorks) {
-  struct Case {
-    bool built;
-    std::vector<std::string> args;
-    std::string message;
-    std::string port_line;  // row 21 of the main screen, the reason in short
-  } const kCases[] = {
-      {gpiod_calls() != nullptr,
-       {"--port=gpio", "--gpio-chip=no-such-chip"},
-       "GPIO chip no-such-chip not available: ",
-       "  not available: no-such-chip: "},
-      {ftdi_calls() != nullptr,
-       {"--port=ftdi", "--ftdi=s:0x0403:0x6001:NO-SUCH-SERIAL"},
-       "FTDI s:0x0403:0x6001:NO-SUCH-SERIAL not available: ",
-       "  not available: s:0x0403:0x6001:NO-SUCH-SERIAL: "},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.args[0]);
-    if (!c.built) continue;  // a build without the library offers no such method
-    write_settings(default_settings());
-    TerminalSession::Options options;
-    options.directory = dir_.path();
-    options.args = c.args;
-    TerminalSession session(options);
-    ASSERT_TRUE(session.wait_for_text("Hit any key to continue..."));
-    session.settle();
-    EXPECT_EQ(session.row_text(1).substr(0, c.message.size()), c.message);
-    session.send("x");
-    ASSERT_TRUE(session.wait_for_text(kTitle));
-    session.send(keys::kRight);
-    session.settle();
-    EXPECT_EQ(session.row_text(2).substr(1, 22), " VFO A =    0.001 kHz ");
-    EXPECT_EQ(session.row_text(21).substr(0, c.port_line.size()), c.port_line);
-    session.send(keys::kEsc);
-    EXPECT_EQ(session.wait_exit(), 0);
-  }
+// A method whose device is missing: the start-up pause says why, and the
+// main screen works on and keeps saying so on row 21.
+struct MissingDeviceCase {
+  const char* name;
+  bool built;
+  std::vector<std::string> args;
+  std::string message;
+  std::string port_line;  // row 21 of the main screen, the reason in short
+};
+
+class ProgramWithoutItsDevice : public testing::TestWithParam<MissingDeviceCase> {
+ protected:
+  ScratchDirectory dir_;
+};
+
+TEST_P(ProgramWithoutItsDevice, SaysSoPausesAndWorks) {
+  const MissingDeviceCase& c = GetParam();
+  if (!c.built) GTEST_SKIP() << "this build has no " << c.name << " method (its library was not found)";
+  put_file(dir_.file("SETTINGS.VFO"), bytes_of(default_settings()));
+  TerminalSession::Options options;
+  options.directory = dir_.path();
+  options.args = c.args;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.wait_for_text("Hit any key to continue..."));
+  session.settle();
+  EXPECT_EQ(session.row_text(1).substr(0, c.message.size()), c.message);
+  session.send("x");
+  ASSERT_TRUE(session.wait_for_text(kTitle));
+  session.send(keys::kRight);
+  session.settle();
+  EXPECT_EQ(session.row_text(2).substr(1, 22), " VFO A =    0.001 kHz ");
+  EXPECT_EQ(session.row_text(21).substr(0, c.port_line.size()), c.port_line);
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.wait_exit(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    GpioAndFtdi, ProgramWithoutItsDevice,
+    testing::Values(MissingDeviceCase{"gpio",
+                                      gpiod_calls() != nullptr,
+                                      {"--port=gpio", "--gpio-chip=no-such-chip"},
+                                      "GPIO chip no-such-chip not available: ",
+                                      "  not available: no-such-chip: "},
+                    MissingDeviceCase{"ftdi",
+                                      ftdi_calls() != nullptr,
+                                      {"--port=ftdi", "--ftdi=s:0x0403:0x6001:NO-SUCH-SERIAL"},
+                                      "FTDI s:0x0403:0x6001:NO-SUCH-SERIAL not available: ",
+                                      "  not available: s:0x0403:0x6001:NO-SUCH-SERIAL: "}),
+    [](const testing::TestParamInfo<MissingDeviceCase>& info) { return std::string(info.param.name); });
 
 // A FIFO in the settings file's place, with or without a writer, is
 // reported as unreadable at once; the program starts on the defaults and
