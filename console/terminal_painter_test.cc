@@ -25,9 +25,14 @@ class Emulator {
     vterm_set_utf8(vt_, 1);
     vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
     screen_ = vterm_obtain_screen(vt_);
-    static const VTermScreenCallbacks kCallbacks = {
-        nullptr,         nullptr, nullptr, &Emulator::settermprop,
-        &Emulator::bell, nullptr, nullptr, nullptr};
+    // Member by member: libvterm adds callbacks over its versions (0.3.3
+    // has sb_clear).
+    static const VTermScreenCallbacks kCallbacks = [] {
+      VTermScreenCallbacks callbacks{};
+      callbacks.settermprop = &Emulator::settermprop;
+      callbacks.bell = &Emulator::bell;
+      return callbacks;
+    }();
     vterm_screen_set_callbacks(screen_, &kCallbacks, this);
     vterm_screen_reset(screen_, 1);
   }

@@ -161,9 +161,15 @@ TerminalSession::TerminalSession(const Options& options) {
   vterm_output_set_callback(vt_, &Callbacks::output, this);
   vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
   screen_ = vterm_obtain_screen(vt_);
-  static const VTermScreenCallbacks kCallbacks = {
-      nullptr, nullptr, nullptr, &Callbacks::settermprop, &Callbacks::bell,
-      nullptr, nullptr, nullptr};
+  // Member by member over a zeroed record: libvterm adds callbacks over its
+  // versions (0.3.3 has sb_clear), and g++ wants every member of an
+  // initializer list named, designated or not.
+  static const VTermScreenCallbacks kCallbacks = [] {
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = &Callbacks::settermprop;
+    callbacks.bell = &Callbacks::bell;
+    return callbacks;
+  }();
   vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);

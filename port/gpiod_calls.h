@@ -1,4 +1,5 @@
-// The thin layer over libgpiod (1.6) under the GPIO backend. The backend's
+// The thin layer over libgpiod under the GPIO backend, one file per API
+// (gpiod_calls_v1.cc for 1.5 and 1.6, gpiod_calls_v2.cc for 2.x). The backend's
 // logic (which lines, which flags, which message) is plain code over this
 // interface, so that tests run it over a fake on a machine without a GPIO
 // chip; the real layer does nothing but forward each call. Chips and line
@@ -24,8 +25,8 @@ class GpiodCalls {
  public:
   virtual ~GpiodCalls() = default;
 
-  // gpiod_chip_open_lookup: the chip by name ("gpiochip0"), path, label or
-  // number. A chip handle (0 or more), or -errno.
+  // gpiod_chip_open_lookup (2.x: the same lookup, done here): the chip by
+  // name ("gpiochip0"), path, label or number. A chip handle (0 or more), or -errno.
   virtual int open_chip(const std::string& name) = 0;
   // gpiod_chip_num_lines. REQUIRES: an open chip.
   virtual int chip_lines(int chip) = 0;
@@ -49,6 +50,10 @@ class GpiodCalls {
 // The real libgpiod of this machine; null when the program was built
 // without it (gpiod_calls_missing.cc).
 GpiodCalls* gpiod_calls();
+
+// When gpiod_calls() is null: why, and what to do, e.g. "built without
+// libgpiod (install libgpiod-dev and build again)".
+std::string gpiod_calls_missing_reason();
 
 }  // namespace ddsvfo
 

@@ -51,8 +51,7 @@ bool parse_gpio_lines(std::string_view text, GpioLines* lines, std::string* erro
 std::unique_ptr<PortBackend> make_gpio_port(const PortBackendValues& values, std::string* error) {
   GpiodCalls* gpiod = gpiod_calls();
   if (!gpiod) {
-    *error = "--port=gpio: this ddsvfo was built without libgpiod (install libgpiod-dev and build "
-             "again)";
+    *error = "--port=gpio: this ddsvfo was " + gpiod_calls_missing_reason();
     return nullptr;
   }
   GpioOptions options;

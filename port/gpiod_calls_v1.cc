@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The libgpiod layer for libgpiod 1.5 and 1.6 (Debian 11 and 12).
 #include "port/gpiod_calls.h"
 
 #include <gpiod.h>
@@ -78,5 +80,7 @@ GpiodCalls* gpiod_calls() {
   static RealGpiodCalls calls;
   return &calls;
 }
+
+std::string gpiod_calls_missing_reason() { return ""; }
 
 }  // namespace ddsvfo
