@@ -18,9 +18,18 @@ namespace ddsvfo {
 // parse_extended's.)
 [[nodiscard]] bool parse_real(std::string_view text, Extended& value);
 
+// A frequency in kHz: parse_real's syntax, optionally followed, directly or
+// after one blank, by a unit of any case: "Hz", "k", "kHz", "M" or "MHz"
+// ("7.074M", "7074 k", "7074000hz"). A number with a unit is read as the
+// same number written in kHz, with its decimal point moved, so "7.074M"
+// gives exactly what "7074" gives. Without a unit it is parse_real. On
+// failure `khz` is set to 0.
+[[nodiscard]] bool parse_kilohertz(std::string_view text, Extended& khz);
+
 // Leading spaces; optional sign; decimal digits within -2147483648 ..
-// 2147483647, or '$' and hex digits of either case keeping the low 32 bits
-// ("$FFFFFFFF" is -1); the sign negates. On failure `value` is set to 0.
+// 2147483647, or '$' or "0x" (either case) and hex digits of either case
+// keeping the low 32 bits ("$FFFFFFFF" and "0xffffffff" are -1); the sign
+// negates. On failure `value` is set to 0.
 [[nodiscard]] bool parse_integer(std::string_view text, std::int32_t& value);
 
 }  // namespace ddsvfo

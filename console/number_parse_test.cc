@@ -67,6 +67,56 @@ TEST(ParseReal, KeepsTheSignOfZero) {
   EXPECT_TRUE(value.signbit());
 }
 
+TEST(ParseKilohertz, ReadsAUnitAsThePlainKilohertzNumber) {
+  struct Case {
+    const char* text;
+    const char* plain;  // the same entry in kHz; nullptr: it fails
+  } kCases[] = {
+      {"7074", "7074"},
+      {"7.074M", "7074"},
+      {"7.074 MHz", "7074"},
+      {"7.074mhz", "7074"},
+      {"7074k", "7074"},
+      {"7074 KHZ", "7074"},
+      {"7074kHz", "7074"},
+      {"7074000Hz", "7074"},
+      {"7074000 hz", "7074"},
+      {"  7074001HZ", "7074.001"},
+      {"0.1M", "100"},      // 0.1 alone is inexact; moved, the point gives 100
+      {"12499.999k", "12499.999"},
+      {"1Hz", "0.001"},
+      {".5hz", "0.0005"},
+      {"5.M", "5000"},
+      {".M", "0"},
+      {"-7.074M", "-7074"},
+      {"1.5e-3M", "1.5"},
+      {"1e3 Hz", "1"},
+      {"7.074", "7.074"},
+      {"7.074 ", nullptr},  // a trailing blank fails, with a unit or without
+      {"7.074M ", nullptr},
+      {"7.074  M", nullptr},  // one blank at most
+      {"M", nullptr},
+      {" k", nullptr},
+      {"1e M", nullptr},
+      {"1e-M", nullptr},
+      {"-M", nullptr},
+      {"7074 G", nullptr},
+      {"7074kk", nullptr},
+      {"7074 hz k", nullptr},
+      {"7,074M", nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    Extended value(7);
+    Extended plain;
+    EXPECT_EQ(parse_kilohertz(c.text, value), c.plain != nullptr);
+    if (c.plain != nullptr) {
+      ASSERT_TRUE(parse_real(c.plain, plain));
+    }
+    EXPECT_EQ(bits_text(value), bits_text(plain));
+  }
+}
+
 TEST(ParseInteger, AcceptsDecimalWithin32BitsAndHexKeepingTheLow32) {
   struct Case {
     const char* text;
@@ -87,6 +137,14 @@ TEST(ParseInteger, AcceptsDecimalWithin32BitsAndHexKeepingTheLow32) {
       {"-$80000000", true, -2147483647 - 1},
       {"$123456789", true, 0x23456789},
       {"-$10", true, -16},
+      {"0x1F", true, 31},
+      {"0X1f", true, 31},
+      {" 0xFF", true, 255},
+      {"0x1FF", true, 511},
+      {"0xFFFFFFFF", true, -1},
+      {"-0x10", true, -16},
+      {"0x0", true, 0},
+      {"00", true, 0},
       {"2147483648", false, 0},
       {"-2147483649", false, 0},
       {"99999999999999999999", false, 0},
@@ -99,6 +157,13 @@ TEST(ParseInteger, AcceptsDecimalWithin32BitsAndHexKeepingTheLow32) {
       {"$G", false, 0},
       {"$-1", false, 0},
       {"- 5", false, 0},
+      {"0x", false, 0},
+      {"0x ", false, 0},
+      {"0xG", false, 0},
+      {"00x1", false, 0},
+      {"0$1", false, 0},
+      {"$0x1", false, 0},
+      {"x1F", false, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -72,7 +72,7 @@ std::string with_letter(std::string_view before, int vfo, std::string_view after
 void prompt_frequency(int vfo, char typed) {
   run_prompt(with_letter("Enter new frequency for VFO ", vfo, " [kHz]: "), [vfo](std::string_view line) {
     Extended khz;
-    if (!parse_real(line, khz)) return false;
+    if (!parse_kilohertz(line, khz)) return false;
     // The bound is a whole number of hertz, so the entry's nearest hertz
     // (ties to even) stays within it.
     const Extended hertz = khz * kFrequencyUnit;

@@ -3,7 +3,7 @@
 // always ends by clearing the screen and drawing the static frame.
 //
 //   prompt                   parse    accepted              stored           then
-//   frequency (VFO i)        real     0..highest kept (kHz) x * 1000 Hz,     -
+//   frequency (VFO i)        kHz      0..highest kept (kHz) x * 1000 Hz,     -
 //                                                           nearest hertz
 //   multiplier (VFO i)       real     kMultiplierRange      x                -
 //   offset (VFO i)           real     kOffsetRange (kHz)    x * 1000 Hz      -
@@ -13,6 +13,8 @@
 //
 // The ranges are those of core/setting_ranges.h, shared with the check of a
 // loaded file; the three that re-initialise do it through dds_change_setting.
+// The frequency is parse_kilohertz's: a real in kHz, or with a unit (Hz, k,
+// kHz, M, MHz). The mask and slow-down take "$" or "0x" hex.
 // The frequency's upper bound is the clamp's (highest_kept_frequency), so a
 // frequency typed in is never changed by the next pass.
 #ifndef DDSVFO_UI_PROMPTS_H_
