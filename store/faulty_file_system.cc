@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -29,6 +30,14 @@ int FaultyFileSystem::open(const char* path, int flags, mode_t mode) {
 ssize_t FaultyFileSystem::write(int fd, const void* data, std::size_t size) {
   if (failing(FileStep::kWrite)) return fail_with(EIO);
   if (failing(FileStep::kShortWrite)) return PosixFileSystem::write(fd, data, size / 2);
+  if (failing(FileStep::kDiskFull) || failing(FileStep::kQuotaFull)) {
+    struct stat info {};
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (::fstat(fd, &info) != 0 || at < 0) return -1;
+    const off_t room = info.st_size > at ? info.st_size - at : 0;
+    if (room == 0 && size > 0) return fail_with(failing(FileStep::kDiskFull) ? ENOSPC : EDQUOT);
+    if (static_cast<off_t>(size) > room) size = static_cast<std::size_t>(room);
+  }
   return PosixFileSystem::write(fd, data, size);
 }
 

@@ -17,7 +17,13 @@ enum class FileStep {
   kCreate,          // open with O_CREAT: EACCES, as in a protected directory
   kCreateNoInodes,  // open with O_CREAT: ENOSPC, as on a file system out of inodes
   kWrite,           // write: EIO, nothing written
-  kShortWrite,      // write: half the bytes written, as on a full disk
+  kShortWrite,      // write: half the bytes written, errno untouched
+  // write: a file may not grow, as on a full disk, whose blocks a file
+  // already has can still be rewritten: the part of a write that fits within
+  // the file's size is stored and counted; a write that can store nothing
+  // fails with ENOSPC (kDiskFull) or EDQUOT (kQuotaFull).
+  kDiskFull,
+  kQuotaFull,
   kFileSync,        // fsync of a file: EIO
   kDirectorySync,   // fsync of a directory: EIO
   kRename,          // rename: EIO

@@ -103,6 +103,21 @@ ReplaceResult rewrite_in_place(FileSystem& fs, const std::string& path, const st
   return ok ? ReplaceResult::kReplaced : ReplaceResult::kNotWritten;
 }
 
+// Writes the bytes in one write; 0 when all were stored, otherwise the
+// reason. A short write is followed by one more write of the rest, whose
+// failure tells why the file took no more (a full disk, a quota); should it
+// store something instead, the reason stays unknown (EIO).
+int write_error_of(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t size) {
+  const ssize_t n = fs.write(fd, data, size);
+  if (n == static_cast<ssize_t>(size)) return 0;
+  if (n < 0) return errno;
+  const std::size_t stored = static_cast<std::size_t>(n);
+  if (fs.write(fd, data + stored, size - stored) < 0) return errno;
+  return EIO;
+}
+
+bool no_room(int error) { return error == ENOSPC || error == EDQUOT; }
+
 // A rename the directory refuses (a sticky directory, another user's file)
 // rather than one that failed.
 bool refused(int error) { return error == EPERM || error == EACCES || error == EBUSY; }
@@ -191,13 +206,16 @@ ReplaceResult replace_file(const char* path, const std::uint8_t* data, std::size
     }
     ok = fs.fchmod(fd, old.st_mode & 07777) == 0;
   }
-  ok = ok && fs.write(fd, data, size) == static_cast<ssize_t>(size);
-  ok = ok && fs.fsync(fd) == 0;
+  const int write_error = ok ? write_error_of(fs, fd, data, size) : 0;
+  ok = ok && write_error == 0 && fs.fsync(fd) == 0;
   // After a successful fsync the data is on the disk; a failing close adds
   // nothing to know.
   (void)fs.close(fd);
   if (!ok) {
     (void)fs.unlink(temporary.c_str());
+    // A full disk (or quota) has no room for a second copy, but the blocks
+    // the file has can take the record.
+    if (target->exists && no_room(write_error)) return rewrite_in_place(fs, target->path, data, size);
     return ReplaceResult::kNotWritten;
   }
   if (fs.rename(temporary.c_str(), target->path.c_str()) != 0) {

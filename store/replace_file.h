@@ -3,8 +3,9 @@
 // afterwards holds either its old content or the whole new one. The new
 // bytes go to a fresh file in the same directory, are flushed to the disk,
 // and only then take the old file's name. Where the directory allows no new
-// file, or refuses the rename, a file that may be written is rewritten in
-// place instead, as the DOS program always did.
+// file, refuses the rename, or the disk (or the user's quota) has no room
+// for the new file, a file that may be written is rewritten in place
+// instead, as the DOS program always did.
 #ifndef DDSVFO_STORE_REPLACE_FILE_H_
 #define DDSVFO_STORE_REPLACE_FILE_H_
 
