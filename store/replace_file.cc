@@ -7,33 +7,19 @@
 
 #include <cerrno>
 #include <climits>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "store/file_system.h"
+#include "store/follow_links.h"
 
 namespace ddsvfo {
 
 namespace {
 
-// As many links as the kernel follows before it gives up with ELOOP.
-constexpr int kMaxLinkHops = 40;
 constexpr int kMaxTemporaryNames = 100;
-
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The temporary file of a save by process `pid`, the n-th name it tried.
 std::string temporary_name(const std::string& path, pid_t pid, int n) {
@@ -122,39 +108,6 @@ bool no_room(int error) { return error == ENOSPC || error == EDQUOT; }
 // rather than one that failed.
 bool refused(int error) { return error == EPERM || error == EACCES || error == EBUSY; }
 
-// The file that a write through a name reaches, and what is there now.
-struct Target {
-  std::string path;
-  bool exists = false;
-  struct stat info {};
-};
-
-// Follows symbolic links the way open() would; nothing when a link cannot be
-// read, the chain is too long, or the name cannot be looked up.
-std::optional<Target> resolve(FileSystem& fs, const char* path) {
-  Target target{path, false, {}};
-  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-    if (fs.lstat(target.path.c_str(), &target.info) != 0) {
-      if (errno != ENOENT) return std::nullopt;
-      return target;
-    }
-    if (!S_ISLNK(target.info.st_mode)) {
-      target.exists = true;
-      return target;
-    }
-    char link[4096];
-    const ssize_t n = fs.readlink(target.path.c_str(), link, sizeof link);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof link) return std::nullopt;
-    std::string next(link, static_cast<std::size_t>(n));
-    if (next[0] != '/') {
-      const auto slash = target.path.rfind('/');
-      if (slash != std::string::npos) next = target.path.substr(0, slash + 1) + next;
-    }
-    target.path = std::move(next);
-  }
-  return std::nullopt;
-}
-
 // Flushes the directory entry of a rename. The new file is already in place
 // under its name when this runs, so a failure here is not a failed save and
 // is not reported.
@@ -170,8 +123,9 @@ void sync_directory(FileSystem& fs, const std::string& directory) {
 ReplaceResult replace_file(const char* path, const std::uint8_t* data, std::size_t size) {
   FileSystem& fs = file_system();
 
-  const std::optional<Target> target = resolve(fs, path);
-  if (!target) return ReplaceResult::kNotCreated;
+  LinkTarget found;
+  if (follow_links(fs, path, &found).error != 0) return ReplaceResult::kNotCreated;
+  const LinkTarget* const target = &found;
   if (target->exists) {
     if (!S_ISREG(target->info.st_mode)) return ReplaceResult::kNotCreated;
     // A protected file stays as it is, as a read-only file does on DOS; the

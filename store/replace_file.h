@@ -27,7 +27,9 @@ enum class ReplaceResult {
 
 // Makes `path` hold exactly `size` bytes from `data`, written in one write.
 // A symbolic link at `path` is followed (to any depth) and the file it points
-// to is replaced, the link kept; a dangling link gets its file created. An
+// to is replaced, the link kept; a dangling link gets its file created;
+// another user's link in a sticky world-writable directory is not followed
+// (see follow_links.h), and nothing is written (kNotCreated). An
 // existing file keeps its permission bits and, where allowed, its owner; a
 // new one gets 0666 less the umask. On any failure the old file is left as
 // it was, or stays missing, and the temporary file is removed; only a
