@@ -32,6 +32,8 @@ enum class Command {
 };
 
 // Names, one-byte codes and argument counts as rigctld 4.5 has them.
+constexpr int kMaxArguments = 2;
+
 struct CommandEntry {
   unsigned char code;
   std::string_view name;
@@ -191,11 +193,16 @@ class LineRunner {
       : line_(line), state_(state), result_(result) {}
 
   void run() {
-    while (true) {
+    for (bool first = true;; first = false) {
       skip_blanks();
       if (at_end() || peek() == '#') return;
       extended_ = false;
       separator_ = '\n';
+      // A number after a complete command is one of its arguments too many.
+      if (std::int64_t ignored = 0; !first && parse_hertz(word_ahead(), ignored)) {
+        skip_word();
+        continue;
+      }
       if (peek() == '+') {
         extended_ = true;
         ++pos_;
@@ -207,7 +214,7 @@ class LineRunner {
         ++pos_;
       }
       skip_blanks();
-      if (!run_command()) return;
+      if (!run_command(first)) return;
     }
   }
 
@@ -215,14 +222,27 @@ class LineRunner {
   bool at_end() const { return pos_ >= line_.size(); }
   char peek() const { return line_[pos_]; }
 
+  // A blank, or the separator of an extended form other than the line end:
+  // ";F 7074000;f" is two commands.
+  bool ends_word(char c) const { return is_blank(c) || (separator_ != '\n' && c == separator_); }
+
   void skip_blanks() {
     while (!at_end() && is_blank(peek())) ++pos_;
   }
 
+  // The word at the cursor, which stays where it is.
+  std::string_view word_ahead() const {
+    std::size_t end = pos_;
+    while (end < line_.size() && !ends_word(line_[end])) ++end;
+    return line_.substr(pos_, end - pos_);
+  }
+
+  void skip_word() { pos_ += word_ahead().size(); }
+
   std::string_view token() {
     skip_blanks();
     const std::size_t start = pos_;
-    while (!at_end() && !is_blank(peek())) ++pos_;
+    while (!at_end() && !ends_word(peek())) ++pos_;
     return line_.substr(start, pos_ - start);
   }
 
@@ -239,10 +259,20 @@ class LineRunner {
     result_.reply += extended_ ? separator_ : '\n';
   }
 
-  // Returns false when the rest of the line is not to be read.
-  bool run_command() {
+  // The command at the cursor, `first` on its line. Returns false when the
+  // rest of the line is not to be read.
+  //
+  // Every command gets exactly one reply, so that a client that reads one
+  // reply per command never takes one for the next. An argument that does
+  // not parse, or is missing, answers RPRT -1 and drops the rest of the
+  // line: what follows cannot be told from further arguments. A word after
+  // a complete command that is no command (a number, a VFO name, an unknown
+  // letter) is an argument too many and is passed over without a reply, as
+  // rigctld passes over it. An unknown command at the start of a line, or
+  // one written by its long name, answers RPRT -4 and ends the line.
+  bool run_command(bool first) {
     if (at_end()) {  // a prefix with no command after it
-      status(kRigctlNotImplemented);
+      if (first) status(kRigctlNotImplemented);
       return false;
     }
     if (peek() == 'q' || peek() == 'Q') {
@@ -254,18 +284,32 @@ class LineRunner {
     if (peek() == '\\') {
       ++pos_;
       const std::size_t start = pos_;
-      while (!at_end() && !is_blank(peek())) ++pos_;
+      while (!at_end() && !ends_word(peek())) ++pos_;
       entry = find_command(line_.substr(start, pos_ - start));
+      if (entry == nullptr) {
+        status(kRigctlNotImplemented);
+        return false;
+      }
     } else {
       entry = find_command(static_cast<unsigned char>(peek()));
+      // A one-letter command with arguments stands alone in its word:
+      // "VFOA" is no set_vfo of "FOA".
+      if (entry != nullptr && entry->arguments > 0 && pos_ + 1 < line_.size() &&
+          !ends_word(line_[pos_ + 1])) {
+        entry = nullptr;
+      }
+      if (entry == nullptr) {
+        if (!first) {
+          skip_word();
+          return true;
+        }
+        status(kRigctlNotImplemented);
+        return false;
+      }
       ++pos_;
     }
-    if (entry == nullptr) {
-      status(kRigctlNotImplemented);
-      return false;
-    }
 
-    std::string_view args[2];
+    std::string_view args[kMaxArguments];
     int given = 0;
     for (; given < entry->arguments; ++given) {
       args[given] = token();
@@ -284,11 +328,11 @@ class LineRunner {
       status(kRigctlInvalidParameter);
       return false;
     }
-    execute(entry->command, args);
-    return true;
+    return execute(entry->command, args) != kRigctlInvalidParameter;
   }
 
-  void execute(Command command, const std::string_view* args) {
+  // Runs a command whose arguments are all there; returns its status.
+  int execute(Command command, const std::string_view* args) {
     const int vfo = state_.selected_vfo();
     switch (command) {
       case Command::kGetFreq:
@@ -317,11 +361,11 @@ class LineRunner {
         // rigctld closes this read with a status line in the plain form too,
         // and Hamlib 4.7 clients wait for it.
         value("Locked", "0");
-        return status(kRigctlOk);
+        return done(kRigctlOk);
       case Command::kChkVfo:
         if (extended_) result_.reply += "ChkVFO: ";
         result_.reply += "0\n";
-        return;
+        return kRigctlOk;
       case Command::kDumpState:
         result_.reply += "1\n2\n0\n";
         result_.reply += frequency_range(state_);
@@ -332,21 +376,29 @@ class LineRunner {
         return read_done();
       case Command::kDumpCaps:
         result_.reply += kCaps;
-        return status(kRigctlOk);
+        return done(kRigctlOk);
       case Command::kSetFreq:
-        return status(set_frequency(vfo, args[0]));
+        return done(set_frequency(vfo, args[0]));
       case Command::kSetMode:
-        return status(set_mode(vfo, args[0], args[1]));
+        return done(set_mode(vfo, args[0], args[1]));
       case Command::kSetVfo:
-        return status(set_vfo(args[0]));
+        return done(set_vfo(args[0]));
       case Command::kSetPtt:
-        return status(set_ptt(args[0]));
+        return done(set_ptt(args[0]));
     }
+    return kRigctlOk;
+  }
+
+  // The status line that ends a set (or a read that always has one).
+  int done(int code) {
+    status(code);
+    return code;
   }
 
   // A read that succeeded ends with a status line only in the extended form.
-  void read_done() {
+  int read_done() {
     if (extended_) status(kRigctlOk);
+    return kRigctlOk;
   }
 
   int set_frequency(int vfo, std::string_view text) {

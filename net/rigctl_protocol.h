@@ -14,11 +14,21 @@
 // applies to the one command it stands before. '#' where a command would
 // begin makes the rest of the line a comment.
 //
+// Every command gets one reply, whatever is wrong with it, so that a client
+// that reads one reply per command stays in step: an argument that does not
+// parse or is missing answers RPRT -1 and drops the rest of the line (what
+// follows cannot be told from further arguments); a word after a complete
+// command that is no command (a number, a VFO name, an unknown letter) is an
+// argument too many, passed over without a reply as rigctld passes it over.
+//
 // Departures from rigctld, chosen so that no client ever waits on silence
-// or on a half-read argument: an unknown command answers RPRT -4 and ends
-// its line (its arguments cannot be told from further commands); a missing
-// argument answers RPRT -1 at once instead of waiting for the next line;
-// arguments must be whole tokens ("F 7074000x" is RPRT -1); the extended
+// or on a half-read argument: an unknown command at the start of a line, or
+// one written by its long name, answers RPRT -4 and ends its line (its
+// arguments cannot be told from further commands); a missing argument
+// answers RPRT -1 at once instead of waiting for the next line; arguments
+// must be whole tokens ("F 7074000x" is RPRT -1); the separator of an
+// extended form ends an argument as a blank does, so that ";F 7074000;f" is
+// two commands (rigctld takes "7074000;f" for the frequency); the extended
 // prefix never outlives its command.
 #ifndef DDSVFO_NET_RIGCTL_PROTOCOL_H_
 #define DDSVFO_NET_RIGCTL_PROTOCOL_H_

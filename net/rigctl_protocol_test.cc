@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -97,6 +98,11 @@ TEST(RigctlProtocol, ExtendedFormsMatchRigctld) {
       {",f", "get_freq:,Frequency: 7074000,RPRT 0\n"},
       {"+F 7074000", "set_freq: 7074000\nRPRT 0\n"},
       {";F 7074000", "set_freq: 7074000;RPRT 0\n"},
+      // The separator also ends an argument, and may stand before the next
+      // command (rigctld reads the argument as "7000000;f" and the f is lost).
+      {";F 7000000;f", "set_freq: 7000000;RPRT 0\nget_freq:;Frequency: 7000000;RPRT 0\n"},
+      {"|F 7000000|V VFOB", "set_freq: 7000000|RPRT 0\nset_vfo: VFOB|RPRT 0\n"},
+      {";F 7000000 f", "set_freq: 7000000;RPRT 0\n7000000\n"},
       {"+F   14074000.000000", "set_freq: 14074000.000000\nRPRT 0\n"},
       {"+m", "get_mode:\nMode: USB\nPassband: 2400\nRPRT 0\n"},
       {";m", "get_mode:;Mode: USB;Passband: 2400;RPRT 0\n"},
@@ -143,7 +149,7 @@ TEST(RigctlProtocol, SeveralCommandsOnALineRunInOrder) {
       // An unknown command ends its line: its arguments are unknown too.
       {"\\foo f", "RPRT -4\n"},
       {"f \\set_func RIT 0", "7074000\nRPRT -4\n"},
-      {"f 9 f", "7074000\nRPRT -4\n"},
+      {"9 f", "RPRT -4\n"},
       {"\x87 1", "RPRT -4\n"},
       {"\\set_vfo_opt 1", "RPRT -4\n"},
       // A missing argument answers at once instead of waiting for a line.
@@ -156,6 +162,114 @@ TEST(RigctlProtocol, SeveralCommandsOnALineRunInOrder) {
       {"f # m", "7074000\n"},
   };
   expect_replies_on_fresh_rig(std::begin(kCases), std::end(kCases));
+}
+
+// Every command, by each of its names, in the plain and the extended form:
+// whatever is wrong with its arguments, it gets one reply and no more, so
+// that a client reading one reply per command stays in step. An argument
+// that does not parse, or is missing, answers RPRT -1 and the rest of the
+// line is dropped; an argument too many is passed over and the next command
+// runs.
+TEST(RigctlProtocol, EveryCommandAnswersOnceWhateverItsArguments) {
+  struct Forms {
+    std::string_view name;       // "F", "\\set_freq", "\x88"
+    std::string_view long_name;  // the extended form's header
+    std::string_view args;       // arguments it accepts
+    std::string_view bad;        // arguments one of which is refused; "" for none
+    std::string_view extra;      // one argument too many
+    std::string_view reply;      // to `args` on a fresh rig
+    std::string_view body;       // the extended form's lines after the header
+  };
+  const Forms kCommands[] = {
+      {"F", "set_freq", "7000000", "VFOB 7000000", "7000000", "RPRT 0\n", "RPRT 0\n"},
+      {"f", "get_freq", "", "", "VFOA", "7074000\n", "Frequency: 7074000\nRPRT 0\n"},
+      {"M", "set_mode", "LSB 1800", "XYZ 0", "9", "RPRT 0\n", "RPRT 0\n"},
+      {"M", "set_mode", "LSB 1800", "LSB x", "LSB", "RPRT 0\n", "RPRT 0\n"},
+      {"m", "get_mode", "", "", "VFOA", "USB\n2400\n", "Mode: USB\nPassband: 2400\nRPRT 0\n"},
+      {"V", "set_vfo", "VFOB", "VFOX", "VFOA", "RPRT 0\n", "RPRT 0\n"},
+      {"v", "get_vfo", "", "", "5", "VFOA\n", "VFO: VFOA\nRPRT 0\n"},
+      {"T", "set_ptt", "0", "x", "1", "RPRT 0\n", "RPRT 0\n"},
+      {"t", "get_ptt", "", "", "VFOA", "0\n", "PTT: 0\nRPRT 0\n"},
+      {"s", "get_split_vfo", "", "", "VFOA", "0\nVFOA\n", "Split: 0\nTX VFO: VFOA\nRPRT 0\n"},
+      {"\x88", "get_powerstat", "", "", "1", "1\n", "Power Status: 1\nRPRT 0\n"},
+      {"\xa3", "get_lock_mode", "", "", "x", "0\nRPRT 0\n", "Locked: 0\nRPRT 0\n"},
+      {"\xf0", "chk_vfo", "", "", "VFOA", "0\n", ""},
+      {"\x8f", "dump_state", "", "", "VFOA", "", ""},
+      {"1", "dump_caps", "", "", "VFOA", "", ""},
+  };
+  // What follows each line: a read that changes nothing, so that a reply
+  // to it shows the line was read on.
+  constexpr std::string_view kNext = " \\get_powerstat";
+  constexpr std::string_view kNextReply = "1\n";
+
+  const auto reply_to = [](const std::string& line) {
+    MemoryRig rig;
+    return rigctl_execute(line, rig).reply;
+  };
+  const auto with = [](std::string_view name, std::string_view args) {
+    std::string line(name);
+    if (!args.empty()) (line += ' ') += args;
+    return line;
+  };
+  for (const Forms& c : kCommands) {
+    const std::string long_form = "\\" + std::string(c.long_name);
+    for (const std::string_view name : {c.name, std::string_view(long_form)}) {
+      SCOPED_TRACE(std::string(name));
+      const std::string line = with(name, c.args);
+      // The dumps' own contents are held by their own tests.
+      const std::string reply = c.reply.empty() ? reply_to(line) : std::string(c.reply);
+      std::string header = std::string(c.long_name) + ":" + (c.args.empty() ? "" : " ");
+      header += c.args;
+      header += '\n';
+      if (c.long_name == "chk_vfo") header = "ChkVFO: ";
+      std::string extended = header + std::string(c.body);
+      if (c.long_name == "chk_vfo") extended = "ChkVFO: 0\n";
+      if (c.long_name == "dump_state") extended = "dump_state:\n" + reply + "RPRT 0\n";
+      if (c.long_name == "dump_caps") extended = "dump_caps:\n" + reply;
+
+      EXPECT_EQ(reply_to(line), reply);
+      EXPECT_EQ(reply_to("+" + line), extended);
+
+      // An argument too many: passed over, the next command answers.
+      const std::string extra = with(line, c.extra);
+      EXPECT_EQ(reply_to(extra + std::string(kNext)), reply + std::string(kNextReply)) << extra;
+      EXPECT_EQ(reply_to("+" + extra), extended) << extra;
+
+      if (c.args.empty()) continue;
+      // An argument that does not parse: one RPRT -1, the rest dropped.
+      const std::string bad = with(name, c.bad) + std::string(kNext);
+      EXPECT_EQ(reply_to(bad), "RPRT -1\n") << bad;
+      const std::size_t arity = std::count(c.args.begin(), c.args.end(), ' ') + 1;
+      std::string taken;  // the arguments the extended header echoes
+      std::size_t words = 0;
+      for (std::size_t i = 0; i < c.bad.size() && words < arity; ++i) {
+        if (c.bad[i] == ' ' && ++words == arity) break;
+        taken += c.bad[i];
+      }
+      EXPECT_EQ(reply_to("+" + bad), std::string(c.long_name) + ": " + taken + "\nRPRT -1\n")
+          << bad;
+
+      // The last argument missing: RPRT -1 at once, and the next line's
+      // first word is never waited for.
+      const std::string_view given = c.args.substr(0, c.args.rfind(' ') == std::string_view::npos
+                                                          ? 0
+                                                          : c.args.rfind(' '));
+      const std::string missing = with(name, given);
+      EXPECT_EQ(reply_to(missing), "RPRT -1\n") << missing;
+      EXPECT_EQ(reply_to(missing + std::string(kNext)), "RPRT -1\n") << missing;
+      EXPECT_EQ(reply_to("+" + missing),
+                std::string(c.long_name) + ":" + (given.empty() ? "" : " ") + std::string(given) +
+                    "\nRPRT -1\n")
+          << missing;
+    }
+  }
+  // q ends the line and the connection whatever follows.
+  for (const std::string_view line : {"q VFOA f"sv, "Q 1"sv, "+q f"sv}) {
+    MemoryRig rig;
+    const RigctlResult result = rigctl_execute(line, rig);
+    EXPECT_EQ(result.reply, "RPRT 0\n") << line;
+    EXPECT_TRUE(result.close) << line;
+  }
 }
 
 TEST(RigctlProtocol, DumpStateAdvertisesTheSelectedVfosRange) {
@@ -285,19 +399,28 @@ TEST(RigctlProtocol, VfosAThroughDEachKeepTheirFrequencyAndMode) {
 }
 
 TEST(RigctlProtocol, ModesAreHamlibNamesWithPassbandRules) {
-  const Exchange kCases[] = {
-      {"M LSB 1800 m", "RPRT 0\nLSB\n1800\n"},
-      {"M PKTUSB -1 m", "RPRT 0\nPKTUSB\n2400\n"},
-      {"M FM 0 m", "RPRT 0\nFM\n15000\n"},
-      {"M AM 0 m", "RPRT 0\nAM\n8000\n"},
-      {"M CW 0 m", "RPRT 0\nCW\n500\n"},
-      {"M XYZ 0 m", "RPRT -1\nUSB\n2400\n"},
-      {"M usb 0 m", "RPRT -1\nUSB\n2400\n"},
-      {"M USB -2 m", "RPRT -1\nUSB\n2400\n"},
-      {"M USB abc m", "RPRT -1\nUSB\n2400\n"},
-      {"M USB 99999999999 m", "RPRT -1\nUSB\n2400\n"},
+  struct Case {
+    std::string_view set;
+    std::string_view reply;
+    std::string_view read_back;
+  } const kCases[] = {
+      {"M LSB 1800", "RPRT 0\n", "LSB\n1800\n"},
+      {"M PKTUSB -1", "RPRT 0\n", "PKTUSB\n2400\n"},
+      {"M FM 0", "RPRT 0\n", "FM\n15000\n"},
+      {"M AM 0", "RPRT 0\n", "AM\n8000\n"},
+      {"M CW 0", "RPRT 0\n", "CW\n500\n"},
+      {"M XYZ 0", "RPRT -1\n", "USB\n2400\n"},
+      {"M usb 0", "RPRT -1\n", "USB\n2400\n"},
+      {"M USB -2", "RPRT -1\n", "USB\n2400\n"},
+      {"M USB abc", "RPRT -1\n", "USB\n2400\n"},
+      {"M USB 99999999999", "RPRT -1\n", "USB\n2400\n"},
   };
-  expect_replies_on_fresh_rig(std::begin(kCases), std::end(kCases));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.set));
+    MemoryRig rig;
+    EXPECT_EQ(rigctl_execute(c.set, rig).reply, c.reply);
+    EXPECT_EQ(rigctl_execute("m", rig).reply, c.read_back);
+  }
 }
 
 TEST(RigctlProtocol, WhileModalSetsAreRejectedAndReadsAnswer) {
