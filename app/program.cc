@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "dds/dds.h"
 #include "port/port_io.h"
-#include "store/settings_file.h"
+#include "app/settings_report.h"
 
 namespace ddsvfo {
 
@@ -15,7 +15,7 @@ namespace {
 // the trace flushed, then the sign-off and status 0 after Esc, or death by
 // the signal. Further signals meanwhile wait, held back, and change nothing.
 [[noreturn]] void finish(int signal_number) {
-  save_settings();
+  save_and_report_settings();
   io_flush();
   if (signal_number != 0) console_end_by_signal(signal_number);
   console_write_text("73 de Kaspo");
@@ -39,7 +39,7 @@ void run_program() {
   console_set_background(kBlue);
   console_set_foreground(kWhite);
   console_clear();
-  load_settings();
+  load_and_report_settings();
   dds_initialise();
 
   // The port message comes after the settings messages, and one pause serves

@@ -32,6 +32,7 @@
 #include "core/settings_image.h"
 #include "store/file_system.h"
 #include "store/settings_check.h"
+#include "app/settings_report.h"
 #include "store/settings_file.h"
 
 namespace {
@@ -392,7 +393,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings = VfoSettings{};
   defaults_installed = false;
 
-  load_settings();
+  load_and_report_settings();
 
   VfoSettings in_use = settings;
   check(!replace_out_of_model_values(in_use));
@@ -416,7 +417,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The exit save, under the same faults.
   console_clear();
-  save_settings();
+  save_and_report_settings();
   saved = said_saved();
   check_saved_file(fs, saved);
   check(fs.open_descriptors() == 0);
@@ -430,7 +431,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console_clear();
     settings = VfoSettings{};
     defaults_installed = false;
-    load_settings();
+    load_and_report_settings();
     check(image_bytes(settings) == image_bytes(saved));
     check(!defaults_installed && screen_lines().empty());
   }

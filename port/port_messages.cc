@@ -1,7 +1,5 @@
 #include "port/port_messages.h"
 
-#include <cstring>
-
 namespace ddsvfo {
 
 std::string port_label(const PrinterPort& port) {
@@ -17,7 +15,5 @@ std::string device_unavailable(const std::string& device, const std::string& rea
 }
 
 std::string port_not_available(const std::string& reason) { return "not available: " + reason; }
-
-std::string errno_text(int error) { return std::strerror(error); }
 
 }  // namespace ddsvfo

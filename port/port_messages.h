@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "base/status.h"  // errno_text, for the backends
 #include "port/printer_ports.h"
 
 namespace ddsvfo {
@@ -24,9 +25,6 @@ std::string device_unavailable(const std::string& device, const std::string& rea
 
 // "not available: <reason>", the screen's short form of the same (describe).
 std::string port_not_available(const std::string& reason);
-
-// strerror of a positive errno value, e.g. "Permission denied".
-std::string errno_text(int error);
 
 }  // namespace ddsvfo
 

@@ -67,28 +67,6 @@ void remove_abandoned_temporaries(FileSystem& fs, const std::string& path) {
   }
 }
 
-// What the DOS program always did: the existing file opened without
-// truncation, the bytes written over its start, flushed. Not atomic (a crash
-// in the write leaves a mixed file), so only taken when no new file can take
-// the name.
-ReplaceResult rewrite_in_place(FileSystem& fs, const std::string& path, const std::uint8_t* data,
-                               std::size_t size) {
-  const int fd = fs.open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
-  if (fd < 0) return ReplaceResult::kNotCreated;
-  struct stat info {};
-  if (fs.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    (void)fs.close(fd);
-    return ReplaceResult::kNotCreated;
-  }
-  bool ok = fs.write(fd, data, size) == static_cast<ssize_t>(size);
-  // A longer file is cut to the record; should that fail, the bytes after
-  // it are never read, and the record itself is whole.
-  if (ok && info.st_size > static_cast<off_t>(size)) (void)fs.ftruncate(fd, static_cast<off_t>(size));
-  ok = ok && fs.fsync(fd) == 0;
-  (void)fs.close(fd);
-  return ok ? ReplaceResult::kReplaced : ReplaceResult::kNotWritten;
-}
-
 // Writes the bytes in one write; 0 when all were stored, otherwise the
 // reason. A short write is followed by one more write of the rest, whose
 // failure tells why the file took no more (a full disk, a quota); should it
@@ -100,6 +78,43 @@ int write_error_of(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t
   const std::size_t stored = static_cast<std::size_t>(n);
   if (fs.write(fd, data + stored, size - stored) < 0) return errno;
   return EIO;
+}
+
+// The reason of the call that failed last, for a message.
+std::string last_error() { return errno_text(errno); }
+
+const char kNotRegular[] = "not a regular file";
+
+// What the DOS program always did: the existing file opened without
+// truncation, the bytes written over its start, flushed. Not atomic (a crash
+// in the write leaves a mixed file), so only taken when no new file can take
+// the name.
+Status rewrite_in_place(FileSystem& fs, const std::string& path, const std::uint8_t* data,
+                        std::size_t size) {
+  const int fd = fs.open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) return Status::NotCreated(path, last_error());
+  struct stat info {};
+  const bool looked_up = fs.fstat(fd, &info) == 0;
+  if (!looked_up || !S_ISREG(info.st_mode)) {
+    const Status status = Status::NotCreated(path, looked_up ? kNotRegular : last_error());
+    (void)fs.close(fd);
+    return status;
+  }
+  Status status = Status::OK();
+  const ssize_t n = fs.write(fd, data, size);
+  if (n < 0) {
+    status = Status::IOError(path, last_error());
+  } else if (n != static_cast<ssize_t>(size)) {
+    status = Status::IOError(path, "took " + std::to_string(n) + " of " + std::to_string(size) +
+                                       " bytes");
+  } else {
+    // A longer file is cut to the record; should that fail, the bytes after
+    // it are never read, and the record itself is whole.
+    if (info.st_size > static_cast<off_t>(size)) (void)fs.ftruncate(fd, static_cast<off_t>(size));
+    if (fs.fsync(fd) != 0) status = Status::IOError(path, last_error());
+  }
+  (void)fs.close(fd);
+  return status;
 }
 
 bool no_room(int error) { return error == ENOSPC || error == EDQUOT; }
@@ -120,17 +135,22 @@ void sync_directory(FileSystem& fs, const std::string& directory) {
 
 }  // namespace
 
-ReplaceResult replace_file(const char* path, const std::uint8_t* data, std::size_t size) {
+Status replace_file(const char* path, const std::uint8_t* data, std::size_t size) {
   FileSystem& fs = file_system();
 
   LinkTarget found;
-  if (follow_links(fs, path, &found).error != 0) return ReplaceResult::kNotCreated;
+  if (const FollowResult followed = follow_links(fs, path, &found); followed.error != 0) {
+    const std::string& where = followed.refused_link.empty() ? found.path : followed.refused_link;
+    return Status::NotCreated(where.empty() ? path : where, errno_text(followed.error));
+  }
   const LinkTarget* const target = &found;
   if (target->exists) {
-    if (!S_ISREG(target->info.st_mode)) return ReplaceResult::kNotCreated;
+    if (!S_ISREG(target->info.st_mode)) return Status::NotCreated(target->path, kNotRegular);
     // A protected file stays as it is, as a read-only file does on DOS; the
     // rename below would otherwise replace it whenever the directory allows.
-    if (fs.check_writable(target->path.c_str()) != 0) return ReplaceResult::kNotCreated;
+    if (fs.check_writable(target->path.c_str()) != 0) {
+      return Status::NotCreated(target->path, last_error());
+    }
   }
 
   remove_abandoned_temporaries(fs, target->path);
@@ -144,13 +164,16 @@ ReplaceResult replace_file(const char* path, const std::uint8_t* data, std::size
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
+    const std::string reason = last_error();
     // No new file beside it (a protected directory, no inodes left): the
     // file may still be writable itself.
     if (target->exists) return rewrite_in_place(fs, target->path, data, size);
-    return ReplaceResult::kNotCreated;
+    return Status::NotCreated(target->path, reason);
   }
 
-  bool ok = true;
+  // The messages name the file the operator knows, not the temporary one.
+  Status status = Status::OK();
+  int write_error = 0;
   if (target->exists) {
     // The owner first: changing it may clear the set-id bits, which the mode
     // then restores. Only root (or a group change by a member) may do this.
@@ -158,28 +181,31 @@ ReplaceResult replace_file(const char* path, const std::uint8_t* data, std::size
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
       (void)fs.fchown(fd, old.st_uid, old.st_gid);
     }
-    ok = fs.fchmod(fd, old.st_mode & 07777) == 0;
+    if (fs.fchmod(fd, old.st_mode & 07777) != 0) status = Status::IOError(target->path, last_error());
   }
-  const int write_error = ok ? write_error_of(fs, fd, data, size) : 0;
-  ok = ok && write_error == 0 && fs.fsync(fd) == 0;
+  if (status.ok()) {
+    write_error = write_error_of(fs, fd, data, size);
+    if (write_error != 0) status = Status::IOError(target->path, errno_text(write_error));
+  }
+  if (status.ok() && fs.fsync(fd) != 0) status = Status::IOError(target->path, last_error());
   // After a successful fsync the data is on the disk; a failing close adds
   // nothing to know.
   (void)fs.close(fd);
-  if (!ok) {
+  if (!status.ok()) {
     (void)fs.unlink(temporary.c_str());
     // A full disk (or quota) has no room for a second copy, but the blocks
     // the file has can take the record.
     if (target->exists && no_room(write_error)) return rewrite_in_place(fs, target->path, data, size);
-    return ReplaceResult::kNotWritten;
+    return status;
   }
   if (fs.rename(temporary.c_str(), target->path.c_str()) != 0) {
     const int error = errno;
     (void)fs.unlink(temporary.c_str());
     if (target->exists && refused(error)) return rewrite_in_place(fs, target->path, data, size);
-    return ReplaceResult::kNotWritten;
+    return Status::IOError(target->path, errno_text(error));
   }
   sync_directory(fs, directory_of(target->path));
-  return ReplaceResult::kReplaced;
+  return Status::OK();
 }
 
 }  // namespace ddsvfo

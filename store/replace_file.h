@@ -12,34 +12,30 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace ddsvfo {
+#include "base/status.h"
 
-enum class ReplaceResult {
-  kReplaced,
-  // Nothing was written: the file exists but may not be written or is not a
-  // regular file, or neither a new file nor (where one exists) the file
-  // itself could be opened for writing.
-  kNotCreated,
-  // Writing or flushing failed (of the new file, or in place), or the rename
-  // failed other than by a refusal.
-  kNotWritten,
-};
+namespace ddsvfo {
 
 // Makes `path` hold exactly `size` bytes from `data`, written in one write.
 // A symbolic link at `path` is followed (to any depth) and the file it points
 // to is replaced, the link kept; a dangling link gets its file created;
 // another user's link in a sticky world-writable directory is not followed
-// (see follow_links.h), and nothing is written (kNotCreated). An
+// (see follow_links.h), and nothing is written (NotCreated). An
 // existing file keeps its permission bits and, where allowed, its owner; a
 // new one gets 0666 less the umask. On any failure the old file is left as
 // it was, or stays missing, and the temporary file is removed; only a
-// failing write in place (kNotWritten after the fallback) can leave it
+// failing write in place (an IOError after the fallback) can leave it
 // partly written. Temporary files that earlier saves, killed before their
 // rename, left beside the file are removed first: those of this name
 // pattern whose process no longer exists. Uses the file system of
 // file_system_attach.
-[[nodiscard]] ReplaceResult replace_file(const char* path, const std::uint8_t* data,
-                                         std::size_t size);
+// Returns OK when the file holds the new bytes; NotCreated when nothing was
+// written: the file exists but may not be written or is not a regular file,
+// or neither a new file nor (where one exists) the file itself could be
+// opened for writing; IOError when writing or flushing failed (of the new
+// file, or in place), or the rename failed other than by a refusal. The
+// message names the file and gives the reason.
+Status replace_file(const char* path, const std::uint8_t* data, std::size_t size);
 
 }  // namespace ddsvfo
 

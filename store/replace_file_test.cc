@@ -18,7 +18,7 @@ using ReplaceFileTest = StoreTest;
 TEST_F(ReplaceFileTest, WritesExactlyTheGivenBytes) {
   put_file("data", Bytes(300, 0x11));
   const Bytes fresh = {1, 2, 3, 0, 5};
-  EXPECT_EQ(replace_file("data", fresh.data(), fresh.size()), ReplaceResult::kReplaced);
+  EXPECT_TRUE(replace_file("data", fresh.data(), fresh.size()).ok());
   EXPECT_EQ(file_bytes("data"), fresh);
   EXPECT_EQ(names_in(), std::vector<std::string>{"data"});
 }
@@ -29,7 +29,7 @@ TEST_F(ReplaceFileTest, LeftoverTemporaryFileIsAvoidedAndKept) {
   const std::string leftover = "data.tmp-" + std::to_string(::getpid()) + "-0";
   put_file(leftover, Bytes{9, 9});
   const Bytes fresh = {7, 7, 7};
-  EXPECT_EQ(replace_file("data", fresh.data(), fresh.size()), ReplaceResult::kReplaced);
+  EXPECT_TRUE(replace_file("data", fresh.data(), fresh.size()).ok());
   EXPECT_EQ(file_bytes("data"), fresh);
   EXPECT_EQ(file_bytes(leftover), (Bytes{9, 9}));
   EXPECT_EQ(names_in(), (std::vector<std::string>{"data", leftover}));
@@ -60,11 +60,58 @@ TEST_F(ReplaceFileTest, AbandonedTemporaryFilesOfGoneProcessesAreRemoved) {
   ASSERT_EQ(::symlink("data", kept.back().c_str()), 0);
 
   const Bytes fresh = {7, 7, 7};
-  EXPECT_EQ(replace_file("data", fresh.data(), fresh.size()), ReplaceResult::kReplaced);
+  EXPECT_TRUE(replace_file("data", fresh.data(), fresh.size()).ok());
   EXPECT_EQ(file_bytes("data"), fresh);
   kept.push_back("data");
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(names_in(), kept);
+}
+
+// A failure says which kind it was, names the file the caller gave and
+// gives the system's reason, the same for the new file and for the rewrite
+// in place.
+TEST_F(ReplaceFileTest, FailureNamesTheFileAndTheReason) {
+  struct Case {
+    const char* situation;
+    bool exists;
+    std::vector<FileStep> faults;
+    Status::Code code;
+    const char* message;
+  } const kCases[] = {
+      {"protected directory, no file", false, {FileStep::kCreate}, Status::Code::kNotCreated,
+       "data: Permission denied"},
+      {"no inodes left, no file", false, {FileStep::kCreateNoInodes}, Status::Code::kNotCreated,
+       "data: No space left on device"},
+      {"read-only file", true, {FileStep::kWritableCheck}, Status::Code::kNotCreated,
+       "data: Permission denied"},
+      {"write fails", true, {FileStep::kWrite}, Status::Code::kIOError,
+       "data: Input/output error"},
+      {"disk full", false, {FileStep::kDiskFull}, Status::Code::kIOError,
+       "data: No space left on device"},
+      {"flush fails", true, {FileStep::kFileSync}, Status::Code::kIOError,
+       "data: Input/output error"},
+      {"rename fails", true, {FileStep::kRename}, Status::Code::kIOError,
+       "data: Input/output error"},
+      {"in place, not writable", true, {FileStep::kCreate, FileStep::kOpenForWriting},
+       Status::Code::kNotCreated, "data: Permission denied"},
+      {"in place, quota full", true, {FileStep::kCreate, FileStep::kQuotaFull},
+       Status::Code::kIOError, "data: took 3 of 4 bytes"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.situation);
+    ScratchDirectory fresh;
+    FaultyFileSystem faulty;
+    file_system_attach(&faulty);
+    for (FileStep step : c.faults) faulty.fail(step);
+    if (c.exists) put_file("data", Bytes{1, 2, 3});
+    const Bytes bytes = {7, 7, 7, 7};
+
+    const Status status = replace_file("data", bytes.data(), bytes.size());
+
+    EXPECT_EQ(status.code(), c.code);
+    EXPECT_EQ(status.message(), c.message);
+    file_system_attach(nullptr);
+  }
 }
 
 }  // namespace

@@ -1,19 +1,16 @@
 // What the tests of the settings store share: a fixture that runs each test
-// in its own scratch directory with an in-memory console in white on blue,
-// the record cleared, and the real file system (a test may attach `faulty`),
-// and records in the forms the tests compare.
+// in its own scratch directory with the record cleared and the real file
+// system (a test may attach `faulty`), and records in the forms the tests
+// compare.
 #ifndef DDSVFO_STORE_STORE_TEST_SUPPORT_H_
 #define DDSVFO_STORE_STORE_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/memory_console.h"
 #include "core/settings.h"
 #include "core/settings_image.h"
 #include "store/faulty_file_system.h"
@@ -23,12 +20,6 @@
 #include "testing/test_files.h"
 
 namespace ddsvfo {
-
-inline VfoSettings record_of(const Bytes& bytes) {
-  SettingsImage image{};
-  std::copy_n(bytes.begin(), image.size(), image.begin());
-  return decode_settings(image);
-}
 
 // A valid record with no field at its default.
 inline VfoSettings sample_record() {
@@ -54,29 +45,12 @@ inline VfoSettings sample_record() {
 class StoreTest : public ::testing::Test {
  protected:
   StoreTest() {
-    console_attach(&console);
-    console_set_background(kBlue);
-    console_set_foreground(kWhite);
-    console_clear();
     settings = VfoSettings{};
     defaults_installed = false;
   }
   ~StoreTest() override { file_system_attach(nullptr); }
 
-  // The screen's rows from the top, blanks at the end cut off, up to the
-  // last row that is not blank.
-  std::vector<std::string> lines() const {
-    std::vector<std::string> rows;
-    for (int row = 1; row <= kScreenRows; ++row) {
-      rows.push_back(console_screen().trimmed_row_text(row));
-    }
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    return rows;
-  }
-  long bells() const { return console_screen().bells(); }
-
   ScratchDirectory scratch;
-  MemoryConsole console;
   FaultyFileSystem faulty;
 };
 

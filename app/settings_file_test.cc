@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "store/store_test_support.h"
+#include "app/settings_test_support.h"
 
 namespace ddsvfo {
 namespace {
@@ -37,7 +37,7 @@ Bytes with_extra_byte(Bytes bytes) {
 
 Bytes first(std::size_t n, const Bytes& bytes) { return Bytes(bytes.begin(), bytes.begin() + n); }
 
-using SettingsFileTest = StoreTest;
+using SettingsFileTest = SettingsReportTest;
 
 TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
   const Bytes sample = bytes_of(sample_record());
@@ -88,7 +88,7 @@ TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
     settings = VfoSettings{};
     defaults_installed = false;
 
-    load_settings();
+    load_and_report_settings();
 
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(bells(), c.bells);
@@ -105,7 +105,7 @@ TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
 }
 
 TEST_F(SettingsFileTest, FirstStartInAnEmptyDirectoryLeavesTheDefaultBytes) {
-  load_settings();
+  load_and_report_settings();
   EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kSaved, kCheck}));
   EXPECT_EQ(file_bytes(kSettingsFileName), kDefaultBytes);
   // The bell rings once, with the check line.
@@ -115,7 +115,7 @@ TEST_F(SettingsFileTest, FirstStartInAnEmptyDirectoryLeavesTheDefaultBytes) {
 TEST_F(SettingsFileTest, MessagesUseTheColoursInForce) {
   console_set_foreground(kYellow);
   console_set_background(kRed);
-  load_settings();
+  load_and_report_settings();
   for (int row = 1; row <= 4; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(console_screen().cell(1, row).fg, kYellow);
@@ -140,12 +140,12 @@ TEST_F(SettingsFileTest, SavedRecordLoadsBackByteForByteWithUnusualReals) {
   const Bytes image = bytes_of(record);
   settings = record;
 
-  save_settings();
+  save_and_report_settings();
   EXPECT_EQ(lines(), Lines{kSaved});
   EXPECT_EQ(file_bytes(kSettingsFileName), image);
 
   settings = VfoSettings{};
-  load_settings();
+  load_and_report_settings();
   EXPECT_EQ(bytes_of(settings), image);
   EXPECT_FALSE(defaults_installed);
   EXPECT_EQ(lines(), Lines{kSaved});  // nothing more
@@ -157,8 +157,8 @@ TEST_F(SettingsFileTest, ExitSaveShortensALongFileTo112Bytes) {
   Bytes long_file = sample;
   long_file.insert(long_file.end(), 400, 0x55);
   put_file(kSettingsFileName, long_file);
-  load_settings();
-  save_settings();
+  load_and_report_settings();
+  save_and_report_settings();
   EXPECT_EQ(file_bytes(kSettingsFileName), sample);
 }
 
@@ -166,10 +166,10 @@ TEST_F(SettingsFileTest, ExternalSelectIsTrueForAnyNonZeroByteAndSavedAsOne) {
   Bytes file = kDefaultBytes;
   file[111] = 0x80;
   put_file(kSettingsFileName, file);
-  load_settings();
+  load_and_report_settings();
   EXPECT_TRUE(settings.external_select);
   EXPECT_EQ(lines(), Lines{});
-  save_settings();
+  save_and_report_settings();
   Bytes expected = kDefaultBytes;
   expected[111] = 0x01;
   EXPECT_EQ(file_bytes(kSettingsFileName), expected);
@@ -180,16 +180,16 @@ TEST_F(SettingsFileTest, RealPermissionsAreRespected) {
   if (::geteuid() == 0) GTEST_SKIP() << "root is not refused by permission bits";
   const Bytes sample = bytes_of(sample_record());
   put_file(kSettingsFileName, sample, 0444);
-  load_settings();
+  load_and_report_settings();
   EXPECT_EQ(bytes_of(settings), sample);
-  save_settings();
+  save_and_report_settings();
   EXPECT_EQ(lines(), (Lines{kNotCreated, kNotSaved}));
   EXPECT_EQ(file_bytes(kSettingsFileName), sample);
 
   ScratchDirectory locked;
   ASSERT_EQ(::chmod(".", 0555), 0);
   console_clear();
-  load_settings();
+  load_and_report_settings();
   EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kNotCreated, kNotSaved, kCheck}));
   EXPECT_EQ(names_in(), std::vector<std::string>{});
 
@@ -199,7 +199,7 @@ TEST_F(SettingsFileTest, RealPermissionsAreRespected) {
   ASSERT_EQ(::chmod(".", 0555), 0);
   console_clear();
   settings = default_settings();
-  save_settings();
+  save_and_report_settings();
   EXPECT_EQ(lines(), Lines{kSaved});
   EXPECT_EQ(file_bytes(kSettingsFileName), kDefaultBytes);
 }
@@ -239,7 +239,7 @@ TEST_F(SettingsFileTest, AnotherUsersDirectoryGetsTheFileSavedInPlace) {
       }
       console_clear();
       settings = default_settings();
-      save_settings();
+      save_and_report_settings();
       ::_exit(lines() == Lines{kSaved} ? 0 : 1);
     }
     int status = 0;
@@ -277,7 +277,7 @@ TEST_F(SettingsFileTest, FailedSaveAtEachStepLeavesTheOldFile) {
     put_file(kSettingsFileName, old_file, 0640);
     settings = default_settings();
 
-    save_settings();
+    save_and_report_settings();
 
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(bells(), 1);
@@ -329,7 +329,7 @@ TEST_F(SettingsFileTest, SaveRewritesInPlaceWhereNoNewFileCanTakeTheName) {
     put_file(kSettingsFileName, c.before, 0640);
     settings = default_settings();
 
-    save_settings();
+    save_and_report_settings();
 
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(file_bytes(kSettingsFileName), c.after);
@@ -346,7 +346,7 @@ TEST_F(SettingsFileTest, FailedDirectoryFlushStillCountsAsSaved) {
   file_system_attach(&faulty);
   put_file(kSettingsFileName, kDefaultBytes);
   settings = sample_record();
-  save_settings();
+  save_and_report_settings();
   EXPECT_EQ(lines(), Lines{kSaved});
   EXPECT_EQ(file_bytes(kSettingsFileName), bytes_of(sample_record()));
   EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
@@ -356,7 +356,7 @@ TEST_F(SettingsFileTest, SaveKeepsThePermissionBitsOfTheOldFile) {
   const mode_t old_umask = ::umask(077);
   put_file(kSettingsFileName, kDefaultBytes, 0604);
   settings = sample_record();
-  save_settings();
+  save_and_report_settings();
   ::umask(old_umask);
   EXPECT_EQ(file_mode(kSettingsFileName), 0604u);
   EXPECT_EQ(file_bytes(kSettingsFileName), bytes_of(sample_record()));
@@ -365,7 +365,7 @@ TEST_F(SettingsFileTest, SaveKeepsThePermissionBitsOfTheOldFile) {
 TEST_F(SettingsFileTest, NewFileGetsTheUsualModeLessTheUmask) {
   const mode_t old_umask = ::umask(027);
   settings = sample_record();
-  save_settings();
+  save_and_report_settings();
   ::umask(old_umask);
   EXPECT_EQ(file_mode(kSettingsFileName), 0640u);
 }
@@ -376,10 +376,10 @@ TEST_F(SettingsFileTest, SaveThroughALinkReplacesTheFileItPointsTo) {
   ASSERT_EQ(::symlink("real/vfo.bin", "middle"), 0);
   ASSERT_EQ(::symlink("middle", kSettingsFileName), 0);
 
-  load_settings();
+  load_and_report_settings();
   EXPECT_EQ(bytes_of(settings), kDefaultBytes);
   settings = sample_record();
-  save_settings();
+  save_and_report_settings();
 
   EXPECT_EQ(lines(), Lines{kSaved});
   EXPECT_EQ(file_bytes("real/vfo.bin"), bytes_of(sample_record()));
@@ -394,7 +394,7 @@ TEST_F(SettingsFileTest, SaveThroughALinkReplacesTheFileItPointsTo) {
 TEST_F(SettingsFileTest, DanglingLinkGetsItsFileCreated) {
   ASSERT_EQ(::mkdir("real", 0755), 0);
   ASSERT_EQ(::symlink("real/vfo.bin", kSettingsFileName), 0);
-  load_settings();
+  load_and_report_settings();
   EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kSaved, kCheck}));
   EXPECT_EQ(file_bytes("real/vfo.bin"), kDefaultBytes);
   struct stat info {};
@@ -404,13 +404,13 @@ TEST_F(SettingsFileTest, DanglingLinkGetsItsFileCreated) {
 
 TEST_F(SettingsFileTest, LinkLoopIsNotCreated) {
   ASSERT_EQ(::symlink(kSettingsFileName, kSettingsFileName), 0);
-  load_settings();
+  load_and_report_settings();
   EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kNotCreated, kNotSaved, kCheck}));
 }
 
 TEST_F(SettingsFileTest, DirectoryInTheWayIsNeitherReadNorReplaced) {
   ASSERT_EQ(::mkdir(kSettingsFileName, 0755), 0);
-  load_settings();
+  load_and_report_settings();
   EXPECT_EQ(lines(), (Lines{kNotRead, kDefaults, kNotCreated, kNotSaved, kCheck}));
   EXPECT_EQ(bytes_of(settings), kDefaultBytes);
   struct stat info {};
@@ -463,7 +463,7 @@ TEST_F(SettingsFileTest, FifoOrDeviceIsUnreadableAndNeverWaitedOn) {
         ::close(fd);
       }
     });
-    load_settings();
+    load_and_report_settings();
     {
       std::lock_guard<std::mutex> lock(mutex);
       done = true;

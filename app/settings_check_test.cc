@@ -13,7 +13,7 @@
 #include "base/extended.h"
 #include "core/tuning.h"
 #include "store/settings_file.h"
-#include "store/store_test_support.h"
+#include "app/settings_test_support.h"
 
 namespace ddsvfo {
 namespace {
@@ -65,7 +65,7 @@ std::string lines_on_screen() {
 const char kReplacedLines[] =
     "Invalid settings in SETTINGS.VFO replaced by defaults!|Please check all settings!||";
 
-using SettingsCheckTest = StoreTest;
+using SettingsCheckTest = SettingsReportTest;
 
 TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
   struct Case {
@@ -128,7 +128,7 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
     // Any invalid operation, division by zero or overflow on the file's
     // values ends the test with SIGFPE.
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    load_settings();
+    load_and_report_settings();
     fedisableexcept(FE_ALL_EXCEPT);
 
     Bytes expected = file;
@@ -151,7 +151,7 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
 TEST_F(SettingsCheckTest, EveryBadFieldAtOnceGivesOneMessage) {
   Bytes file(112, 0xFF);  // every real a NaN, port and VFO out of range
   put_file(kSettingsFileName, file);
-  load_settings();
+  load_and_report_settings();
 
   Bytes expected = kDefaultBytes;
   std::fill_n(expected.begin(), 16, 0xFF);        // frequencies -1 are kept
@@ -161,7 +161,7 @@ TEST_F(SettingsCheckTest, EveryBadFieldAtOnceGivesOneMessage) {
   EXPECT_EQ(lines_on_screen(), kReplacedLines);
   EXPECT_EQ(bells(), 1);
 
-  save_settings();
+  save_and_report_settings();
   EXPECT_EQ(file_bytes(kSettingsFileName), expected);
 }
 

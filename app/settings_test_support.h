@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the tests of the settings file as the operator sees it share: the
+// store's fixture (a scratch directory, the record cleared, a file system
+// that fails on request) with an in-memory console in white on blue for the
+// lines the reports write.
+#ifndef DDSVFO_APP_SETTINGS_TEST_SUPPORT_H_
+#define DDSVFO_APP_SETTINGS_TEST_SUPPORT_H_
+
+#include <string>
+#include <vector>
+
+#include "app/settings_report.h"
+#include "console/console.h"
+#include "console/memory_console.h"
+#include "store/store_test_support.h"
+
+namespace ddsvfo {
+
+class SettingsReportTest : public StoreTest {
+ protected:
+  SettingsReportTest() {
+    console_attach(&console);
+    console_set_background(kBlue);
+    console_set_foreground(kWhite);
+    console_clear();
+  }
+
+  // The screen's rows from the top, blanks at the end cut off, up to the
+  // last row that is not blank.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      rows.push_back(console_screen().trimmed_row_text(row));
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+  long bells() const { return console_screen().bells(); }
+
+  MemoryConsole console;
+};
+
+}  // namespace ddsvfo
+
+#endif  // DDSVFO_APP_SETTINGS_TEST_SUPPORT_H_
