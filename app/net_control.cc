@@ -63,15 +63,17 @@ constexpr auto kLookAgain = std::chrono::microseconds(100);
 
 class ServerSource final : public WaitSource {
  public:
-  void add_watches(std::vector<pollfd>& watches) override { g_server->add_poll_fds(watches); }
+  void add_watches(std::vector<pollfd>& watches) override {
+    if (g_server) g_server->add_poll_fds(watches);
+  }
   bool work_pending() override {
-    return g_server->has_buffered_lines() || Clock::now() < look_again_until_;
+    return g_server && (g_server->has_buffered_lines() || Clock::now() < look_again_until_);
   }
   void handle_ready(std::span<const pollfd> watches) override {
     // Keys first: the main loop or the modal screen takes the key now, and
     // the next wait (which does not block while lines wait) serves the
     // clients. The descriptors stay ready until then.
-    if (key_available()) return;
+    if (key_available() || !g_server) return;
     const RigctlActivity activity = g_server->handle(watches);
     for (const pollfd& watch : watches) {
       if (watch.revents != 0) look_again_until_ = Clock::now() + kLookAgain;
@@ -101,6 +103,8 @@ std::string start_network_control(std::string_view address) {
 void attach_network_control() {
   if (g_server) console_add_wait_source(&g_source);
 }
+
+void stop_network_control() { g_server.reset(); }
 
 std::string network_status_text() {
   if (!g_server) return "";

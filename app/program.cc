@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "app/main_loop.h"
+#include "app/net_control.h"
 #include "core/settings.h"
 #include "dds/dds.h"
 #include "port/port_io.h"
@@ -15,6 +16,9 @@ namespace {
 // the trace flushed, then the sign-off and status 0 after Esc, or death by
 // the signal. Further signals meanwhile wait, held back, and change nothing.
 [[noreturn]] void finish(int signal_number) {
+  // The end: the clients go first, so that they hold no descriptor the save
+  // needs.
+  stop_network_control();
   save_and_report_settings();
   io_flush();
   if (signal_number != 0) console_end_by_signal(signal_number);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "e2e/loopback_client.h"
 #include "e2e/program_start.h"
 #include "e2e/terminal_session.h"
 #include "testing/scratch_directory.h"
@@ -90,6 +91,46 @@ TEST(SettingsFileAttack, AnotherUsersLinkInAStickyDirectoryIsNotFollowed) {
       EXPECT_EQ(read_text_file(notes), notes_text());
     }
   }
+}
+
+// With few descriptors allowed, clients that connect until the server
+// refuses them take every descriptor the program could have; Esc must
+// still save, the clients and the server being closed first.
+TEST(SettingsFileAttack, ClientsHoldingEveryDescriptorDoNotStopTheSave) {
+  ScratchDirectory dir;
+  put_file(dir.file("SETTINGS.VFO"), kDefaultBytes);
+  const int port = free_loopback_port();
+  ASSERT_NE(port, 0);
+  TerminalSession::Options options;
+  options.directory = dir.path();
+  options.prefix = {"prlimit", "--nofile=12", "--"};
+  options.args = on_sim_port({"--rigctld=127.0.0.1:" + std::to_string(port)});
+  TerminalSession session(options);
+  ASSERT_TRUE(session.wait_for_text(kTitle)) << session.screen_text();
+  session.send(keys::kRight);
+  session.settle();
+
+  // More clients than descriptors: the later ones are accepted and closed
+  // at once, which a client sees as the end of its stream.
+  std::vector<std::unique_ptr<LoopbackClient>> clients;
+  const Between pump = [&session] { session.pump(0); };
+  int served = 0;
+  for (int i = 0; i < 20; ++i) {
+    clients.push_back(std::make_unique<LoopbackClient>(port));
+    ASSERT_TRUE(clients.back()->connected());
+    if (clients.back()->exchange("f\n", 2, pump).size() == 2) ++served;
+  }
+  EXPECT_GT(served, 0) << "served " << served;
+  EXPECT_LT(served, 20);  // the limit was reached
+
+  session.send(keys::kEsc);
+  EXPECT_EQ(session.wait_exit(), 0) << session.raw_output();
+  EXPECT_NE(session.raw_output().find("All settings are now saved in file SETTINGS.VFO."),
+            std::string::npos)
+      << session.raw_output();
+  VfoSettings expected = default_settings();
+  expected.frequency[0] = 1;
+  EXPECT_EQ(file_bytes(dir.file("SETTINGS.VFO")), bytes_of(expected));
 }
 
 }  // namespace
