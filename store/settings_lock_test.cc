@@ -88,7 +88,7 @@ TEST_F(SettingsLockTest, TakenAgainAfterASaveItHoldsTheNewFile) {
   SettingsLock lock;
   ASSERT_EQ(lock.take(kFile), SettingsLock::State::kHeld);
   const Bytes fresh = bytes_of(sample_record());
-  ASSERT_EQ(replace_file(kFile, fresh.data(), fresh.size()), ReplaceResult::kReplaced);
+  ASSERT_TRUE(replace_file(kFile, fresh.data(), fresh.size()).ok());
   {
     OtherRun meanwhile(kFile);
     EXPECT_EQ(meanwhile.state(), SettingsLock::State::kHeld);  // the old file was locked
