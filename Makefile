@@ -5,17 +5,21 @@
 #   make asan     the tests again under AddressSanitizer and UBSan
 #   make fuzz     the libFuzzer targets, FUZZ_SECONDS each (default 60)
 #   make test-aarch64  the aarch64 cross build, its tests under qemu-user
+#   make test-armhf    the same for armhf (32-bit Arm)
 #   make install  the program, its manual page and README under PREFIX
-#   make deb      a Debian package in build/package/ (CPack)
+#   make deb      a Debian package in build/package/ (CPack); ARCH=arm64 or
+#                 ARCH=armhf: of the cross build, in build-aarch64/package/ or
+#                 build-armhf/package/
 
 MAKEFLAGS += --no-print-directory
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 PREFIX ?= /usr/local
+ARCH ?=
 
-.PHONY: run test test-aarch64 bench asan fuzz install deb deps deps-run deps-aarch64 build \
-	build-run clean
+.PHONY: run test test-aarch64 test-armhf bench asan fuzz install deb deps deps-run deps-aarch64 \
+	deps-armhf build build-run clean
 
 # What the program needs to build, and everything the tests need besides.
 deps-run:
@@ -26,6 +30,9 @@ deps:
 
 deps-aarch64:
 	@scripts/install-deps aarch64
+
+deps-armhf:
+	@scripts/install-deps armhf
 
 # The program alone: no test library needed (DDSVFO_TESTS=AUTO).
 build-run: deps-run
@@ -52,6 +59,14 @@ test-aarch64: deps-aarch64
 	@cmake --build --preset aarch64 -j $(JOBS)
 	cd build-aarch64 && ctest -j $(JOBS) --output-on-failure
 
+# The same for 32-bit Arm (armhf, the 32-bit Raspberry Pi OS).
+test-armhf: deps-armhf
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target ddsvfo
+	@cmake --preset armhf >/dev/null
+	@cmake --build --preset armhf -j $(JOBS)
+	cd build-armhf && ctest -j $(JOBS) --output-on-failure
+
 bench: build
 	@scripts/run-benchmarks
 
@@ -70,8 +85,23 @@ install: build-run
 	@cmake --build --preset default -j $(JOBS) --target docs
 	cmake --install build --prefix "$(PREFIX)"
 
+# ARCH names a Debian architecture: this machine's by default, or arm64 or
+# armhf, cross-built by the preset of that name. dpkg-shlibdeps computes the
+# dependencies from the libraries of that architecture (DEB_HOST_ARCH).
+cross_preset_arm64 = aarch64
+cross_preset_armhf = armhf
+ifeq ($(filter-out $(shell dpkg --print-architecture 2>/dev/null),$(ARCH)),)
 deb: build
 	cd build && cpack -G DEB
+else ifneq ($(cross_preset_$(ARCH)),)
+deb: deps-$(cross_preset_$(ARCH))
+	@cmake --preset $(cross_preset_$(ARCH)) >/dev/null
+	@cmake --build --preset $(cross_preset_$(ARCH)) -j $(JOBS)
+	cd build-$(cross_preset_$(ARCH)) && DEB_HOST_ARCH=$(ARCH) cpack -G DEB
+else
+deb:
+	@echo "make deb: ARCH is $(shell dpkg --print-architecture 2>/dev/null), arm64 or armhf" >&2; exit 2
+endif
 
 clean:
-	rm -rf build build-asan build-fuzz build-run build-aarch64
+	rm -rf build build-asan build-fuzz build-run build-aarch64 build-armhf

@@ -9,6 +9,8 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
+# The Architecture of the Debian package (make deb ARCH=arm64).
+set(DDSVFO_DEBIAN_ARCHITECTURE arm64)
 
 # Multiarch keeps the arm64 libraries beside the host's, in /usr/lib/<triplet>:
 # pkg-config must read only their .pc files, and CMake must look for no
