@@ -21,16 +21,33 @@ struct GpioLineRequest {
   std::vector<int> levels;  // outputs only: the level each line starts at, 0 or 1
 };
 
+// A GPIO chip as gpiodetect shows it: "gpiochip0 [pinctrl-bcm2711] (58 lines)".
+struct GpioChipInfo {
+  std::string name;   // "gpiochip0", its /dev entry
+  std::string label;  // the driver's label, "pinctrl-bcm2711"; may be empty
+  int lines = 0;
+  bool operator==(const GpioChipInfo&) const = default;
+};
+
 class GpiodCalls {
  public:
   virtual ~GpiodCalls() = default;
 
+  // The machine's GPIO chips, /dev/gpiochipN in the order of N, each opened
+  // for its name, label and lines and closed again; a chip that cannot be
+  // opened is left out. Empty on a machine without GPIO.
+  virtual std::vector<GpioChipInfo> list_chips() = 0;
+
   // gpiod_chip_open_lookup (2.x: the same lookup, done here): the chip by
-  // name ("gpiochip0"), path, label or number. A chip handle (0 or more), or -errno.
+  // name ("gpiochip0"), path, label or number. A chip handle (0 or more), or
+  // -errno.
   virtual int open_chip(const std::string& name) = 0;
-  // gpiod_chip_num_lines. REQUIRES: an open chip.
-  virtual int chip_lines(int chip) = 0;
-  // gpiod_chip_close; releases what is still requested on it.
+  // The name, label and lines of an open chip (1.6: gpiod_chip_name,
+  // gpiod_chip_label, gpiod_chip_num_lines; 2.x: gpiod_chip_get_info).
+  // REQUIRES: an open chip.
+  virtual GpioChipInfo chip_info(int chip) = 0;
+  // gpiod_chip_close. It releases and frees every request made on the chip:
+  // their handles must not be used after it, not even to release them.
   virtual void close_chip(int chip) = 0;
 
   // gpiod_chip_get_lines, then gpiod_line_request_bulk as `consumer`:

@@ -2,10 +2,14 @@
 // The libgpiod layer for libgpiod 1.5 and 1.6 (Debian 11 and 12).
 #include "port/gpiod_calls.h"
 
+#include <dirent.h>
 #include <gpiod.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace ddsvfo {
 
@@ -13,8 +17,50 @@ namespace {
 
 int failed() { return errno > 0 ? -errno : -EIO; }
 
+// The GPIO character devices in /dev, "gpiochipN", in the order of N.
+std::vector<std::string> chip_entries() {
+  std::vector<std::pair<unsigned long, std::string>> found;
+  if (DIR* dir = opendir("/dev")) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() <= 8 || name.rfind("gpiochip", 0) != 0 ||
+          !std::all_of(name.begin() + 8, name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        continue;
+      }
+      found.emplace_back(std::strtoul(name.c_str() + 8, nullptr, 10), name);
+    }
+    closedir(dir);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  for (auto& [number, name] : found) names.push_back(std::move(name));
+  return names;
+}
+
+GpioChipInfo info_of(gpiod_chip* chip) {
+  return {gpiod_chip_name(chip), gpiod_chip_label(chip),
+          static_cast<int>(gpiod_chip_num_lines(chip))};
+}
+
 class RealGpiodCalls : public GpiodCalls {
  public:
+  // A /dev entry may be a link to another chip (a Pi 5's gpiochip4 on newer
+  // kernels): each chip is listed once, under the kernel's name for it.
+  std::vector<GpioChipInfo> list_chips() override {
+    std::vector<GpioChipInfo> chips;
+    for (const std::string& entry : chip_entries()) {
+      gpiod_chip* chip = gpiod_chip_open(("/dev/" + entry).c_str());
+      if (!chip) continue;
+      GpioChipInfo info = info_of(chip);
+      gpiod_chip_close(chip);
+      if (std::none_of(chips.begin(), chips.end(),
+                       [&](const GpioChipInfo& c) { return c.name == info.name; })) {
+        chips.push_back(std::move(info));
+      }
+    }
+    return chips;
+  }
+
   int open_chip(const std::string& name) override {
     errno = 0;
     gpiod_chip* chip = gpiod_chip_open_lookup(name.c_str());
@@ -23,12 +69,15 @@ class RealGpiodCalls : public GpiodCalls {
     return static_cast<int>(chips_.size() - 1);
   }
 
-  int chip_lines(int chip) override {
-    return static_cast<int>(gpiod_chip_num_lines(chips_.at(chip)));
-  }
+  GpioChipInfo chip_info(int chip) override { return info_of(chips_.at(chip)); }
 
+  // gpiod_chip_close frees the lines of the requests made on the chip: their
+  // bulks are dropped unreleased.
   void close_chip(int chip) override {
     gpiod_chip*& c = chips_.at(chip);
+    for (Request& r : requests_) {
+      if (r.chip == chip) r = Request{};
+    }
     if (c) gpiod_chip_close(c);
     c = nullptr;
   }
@@ -48,30 +97,36 @@ class RealGpiodCalls : public GpiodCalls {
     config.flags = request.pull_up ? GPIOD_LINE_REQUEST_FLAG_BIAS_PULL_UP : 0;
     const int* levels = request.output ? request.levels.data() : nullptr;
     if (gpiod_line_request_bulk(bulk.get(), &config, levels) < 0) return failed();
-    requests_.push_back(std::move(bulk));
+    requests_.push_back({chip, std::move(bulk)});
     return static_cast<int>(requests_.size() - 1);
   }
 
   void release_lines(int request) override {
-    std::unique_ptr<gpiod_line_bulk>& bulk = requests_.at(request);
-    if (bulk) gpiod_line_release_bulk(bulk.get());
-    bulk.reset();
+    Request& r = requests_.at(request);
+    if (r.bulk) gpiod_line_release_bulk(r.bulk.get());
+    r = Request{};
   }
 
   int set_levels(int request, const std::vector<int>& levels) override {
-    return gpiod_line_set_value_bulk(requests_.at(request).get(), levels.data()) < 0 ? failed()
-                                                                                     : 0;
+    gpiod_line_bulk* bulk = requests_.at(request).bulk.get();
+    if (!bulk) return -EBADF;
+    return gpiod_line_set_value_bulk(bulk, levels.data()) < 0 ? failed() : 0;
   }
 
   int get_levels(int request, std::vector<int>* levels) override {
-    gpiod_line_bulk* bulk = requests_.at(request).get();
+    gpiod_line_bulk* bulk = requests_.at(request).bulk.get();
+    if (!bulk) return -EBADF;
     levels->resize(gpiod_line_bulk_num_lines(bulk));
     return gpiod_line_get_value_bulk(bulk, levels->data()) < 0 ? failed() : 0;
   }
 
  private:
+  struct Request {
+    int chip = -1;
+    std::unique_ptr<gpiod_line_bulk> bulk;
+  };
   std::vector<gpiod_chip*> chips_;
-  std::vector<std::unique_ptr<gpiod_line_bulk>> requests_;
+  std::vector<Request> requests_;
 };
 
 }  // namespace

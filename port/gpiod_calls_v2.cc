@@ -52,6 +52,15 @@ std::string chip_label(gpiod_chip* chip) {
   return info ? gpiod_chip_info_get_label(info.get()) : "";
 }
 
+// The chip's name, label and lines; false when the kernel would not say.
+bool info_of(gpiod_chip* chip, GpioChipInfo* out) {
+  std::unique_ptr<gpiod_chip_info, ChipInfoDeleter> info(gpiod_chip_get_info(chip));
+  if (!info) return false;
+  *out = {gpiod_chip_info_get_name(info.get()), gpiod_chip_info_get_label(info.get()),
+          static_cast<int>(gpiod_chip_info_get_num_lines(info.get()))};
+  return true;
+}
+
 // As gpiod_chip_open_lookup did: a number is /dev/gpiochipN, a path is
 // taken as it is, a name is looked for in /dev, and anything else is a
 // label, the first chip (by number) carrying it. A chip that cannot be
@@ -93,21 +102,39 @@ struct Request {
 
 class RealGpiodCalls : public GpiodCalls {
  public:
+  // A /dev entry may be a link to another chip (a Pi 5's gpiochip4 on newer
+  // kernels): each chip is listed once, under the kernel's name for it.
+  std::vector<GpioChipInfo> list_chips() override {
+    std::vector<GpioChipInfo> chips;
+    for (const std::string& path : chip_paths()) {
+      gpiod_chip* chip = gpiod_chip_open(path.c_str());
+      if (!chip) continue;
+      GpioChipInfo info;
+      const bool known = info_of(chip, &info);
+      gpiod_chip_close(chip);
+      if (known && std::none_of(chips.begin(), chips.end(),
+                                [&](const GpioChipInfo& c) { return c.name == info.name; })) {
+        chips.push_back(std::move(info));
+      }
+    }
+    return chips;
+  }
+
   int open_chip(const std::string& name) override {
     errno = 0;
     gpiod_chip* chip = open_lookup(name);
     if (!chip) return errno > 0 ? -errno : -ENOENT;
-    std::unique_ptr<gpiod_chip_info, ChipInfoDeleter> info(gpiod_chip_get_info(chip));
-    if (!info) {
+    GpioChipInfo info;
+    if (!info_of(chip, &info)) {
       const int error = failed();
       gpiod_chip_close(chip);
       return error;
     }
-    chips_.push_back({chip, static_cast<int>(gpiod_chip_info_get_num_lines(info.get()))});
+    chips_.push_back({chip, std::move(info)});
     return static_cast<int>(chips_.size() - 1);
   }
 
-  int chip_lines(int chip) override { return chips_.at(chip).lines; }
+  GpioChipInfo chip_info(int chip) override { return chips_.at(chip).info; }
 
   void close_chip(int chip) override {
     for (std::size_t r = 0; r < requests_.size(); ++r) {
@@ -204,7 +231,7 @@ class RealGpiodCalls : public GpiodCalls {
  private:
   struct Chip {
     gpiod_chip* chip;
-    int lines;
+    GpioChipInfo info;
   };
   std::vector<Chip> chips_;
   std::vector<Request> requests_;

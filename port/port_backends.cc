@@ -20,7 +20,9 @@ const std::vector<PortMethod>& port_methods() {
        gpiod_calls() ? "GPIO lines through libgpiod, e.g. a Raspberry Pi header"
                      : "GPIO lines (not built: libgpiod was not found)",
        make_gpio_port,
-       {{"gpio-chip", "NAME", "the GPIO chip (default gpiochip0)"},
+       {{"gpio-chip", "NAME",
+         "the GPIO chip (default: the Raspberry Pi\n"
+         "header's, found by its label, else gpiochip0)"},
         {"gpio-lines", "LINES",
          "line offsets of SDATA,SCLK,FSYNC,SEL12,SEL13\n"
          "(SEL12, SEL13: the inputs for pins 12, 13); default\n"

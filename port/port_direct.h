@@ -34,6 +34,7 @@ class DirectPort : public PortBackend {
   std::uint8_t read_status() override;
   // The port's first address, "I/O ports 0x378 (direct)".
   std::string describe() const override;
+  bool available() const override { return granted_; }
 
  private:
   void release();

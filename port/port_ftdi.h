@@ -105,6 +105,7 @@ class FtdiPort : public PortBackend {
   // "i:0x0403:0x6001 (ftdi)": the device open; else "not available: " with
   // the device and the reason ("stopped answering" after an unplugging).
   std::string describe() const override;
+  bool available() const override { return open_; }
 
  private:
   // Opens the device and sets it up; false when a call fails, with its

@@ -20,6 +20,18 @@ std::string joined(const std::vector<unsigned>& offsets) {
   return text;
 }
 
+bool is_header_chip(const GpioChipInfo& chip) {
+  for (const char* label : kHeaderChipLabels) {
+    if (chip.label == label) return true;
+  }
+  return false;
+}
+
+// "gpiochip4 [pinctrl-rp1]", as gpiodetect names a chip.
+std::string chip_text(const GpioChipInfo& chip) {
+  return chip.label.empty() ? chip.name : chip.name + " [" + chip.label + "]";
+}
+
 std::string chip_fix(int error) {
   switch (error) {
     case ENOENT:
@@ -55,9 +67,7 @@ std::unique_ptr<PortBackend> make_gpio_port(const PortBackendValues& values, std
     return nullptr;
   }
   GpioOptions options;
-  if (const std::string chip = port_backend_value(values, "gpio-chip"); !chip.empty()) {
-    options.chip = chip;
-  }
+  options.chip = port_backend_value(values, "gpio-chip");
   if (const std::string lines = port_backend_value(values, "gpio-lines"); !lines.empty()) {
     if (!parse_gpio_lines(lines, &options.lines, error)) return nullptr;
   }
@@ -72,30 +82,51 @@ GpioPort::~GpioPort() { release(); }
 std::string GpioPort::select_port(const PrinterPort&) {
   if (outputs_ >= 0) return "";
   std::string reason, fix;
-  if (open_lines(&reason, &fix)) return "";
+  if (open_lines(&reason, &fix)) return header_warning();
   release();
-  problem_ = options_.chip + ": " + reason;
-  return device_unavailable("GPIO chip " + options_.chip, reason + fix);
+  problem_ = chip_info_.name + ": " + reason;
+  return device_unavailable("GPIO chip " + chip_info_.name, reason + fix);
+}
+
+std::string GpioPort::chip_to_open() {
+  if (!options_.chip.empty()) return options_.chip;
+  for (const GpioChipInfo& chip : gpiod_.list_chips()) {
+    if (is_header_chip(chip)) return chip.name;
+  }
+  return "gpiochip0";
+}
+
+std::string GpioPort::header_warning() {
+  if (warned_ || options_.chip.empty() || is_header_chip(chip_info_)) return "";
+  for (const GpioChipInfo& chip : gpiod_.list_chips()) {
+    if (!is_header_chip(chip)) continue;
+    warned_ = true;
+    return "GPIO chip " + chip_text(chip_info_) + " is not the header's, " + chip_text(chip) +
+           ": its lines reach no header pin (leave out --gpio-chip for the header)";
+  }
+  return "";
 }
 
 std::string GpioPort::describe() const {
   if (outputs_ < 0) return port_not_available(problem_);
   const GpioLines& l = options_.lines;
-  return options_.chip + " lines " + joined({l.sdata, l.sclk, l.fsync, l.sel12, l.sel13}) +
-         " (gpio)";
+  return chip_text(chip_info_) + " lines " +
+         joined({l.sdata, l.sclk, l.fsync, l.sel12, l.sel13}) + " (gpio)";
 }
 
 bool GpioPort::open_lines(std::string* reason, std::string* fix) {
-  const int chip = gpiod_.open_chip(options_.chip);
+  chip_info_ = GpioChipInfo{chip_to_open(), "", 0};
+  const int chip = gpiod_.open_chip(chip_info_.name);
   if (chip < 0) {
     *reason = errno_text(-chip);
     *fix = chip_fix(-chip);
     return false;
   }
   chip_ = chip;
+  chip_info_ = gpiod_.chip_info(chip_);
 
   const GpioLines& l = options_.lines;
-  const int count = gpiod_.chip_lines(chip_);
+  const int count = chip_info_.lines;
   for (unsigned offset : {l.sdata, l.sclk, l.fsync, l.sel12, l.sel13}) {
     if (offset >= static_cast<unsigned>(count)) {
       *reason = "no line " + std::to_string(offset);
@@ -143,17 +174,26 @@ void GpioPort::release() {
   inputs_ = outputs_ = chip_ = -1;
 }
 
+void GpioPort::stopped(int error) {
+  release();
+  problem_ = chip_info_.name + ": stopped answering (" + errno_text(error) + ")";
+}
+
 void GpioPort::write_data(std::uint8_t value) {
   if (outputs_ < 0) return;
   levels_[0] = value & 1;
   levels_[1] = (value >> 1) & 1;
   levels_[2] = (value >> 2) & 1;
-  (void)gpiod_.set_levels(outputs_, levels_);
+  if (const int r = gpiod_.set_levels(outputs_, levels_); r < 0) stopped(-r);
 }
 
 std::uint8_t GpioPort::read_status() {
   if (inputs_ < 0) return 0xFF;
-  if (gpiod_.get_levels(inputs_, &read_) < 0 || read_.size() != 2) return 0xFF;
+  if (const int r = gpiod_.get_levels(inputs_, &read_); r < 0) {
+    stopped(-r);
+    return 0xFF;
+  }
+  if (read_.size() != 2) return 0xFF;
   return static_cast<std::uint8_t>(0xCF | (read_[0] ? 0x20 : 0) | (read_[1] ? 0x10 : 0));
 }
 

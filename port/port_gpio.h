@@ -16,6 +16,15 @@
 // ways: the inversion mask and the slow-down act as on the printer port.
 // On kernels without line bias (before 5.5) the inputs are taken without
 // pull-ups, and unconnected inputs may then read anything.
+//
+// The chip by default is the Raspberry Pi header's, found by its label
+// (kHeaderChipLabels), wherever the kernel numbered it: gpiochip4 on a Pi 5
+// with an older kernel, whose gpiochip0 is the SoC's own chip with lines of
+// the same numbers that reach no header pin; else gpiochip0.
+//
+// A set or get that fails (the chip went away) releases the lines: later
+// writes are dropped, the inputs read as nothing connected, and the next
+// selection opens the chip afresh or says why it cannot.
 #ifndef DDSVFO_PORT_PORT_GPIO_H_
 #define DDSVFO_PORT_PORT_GPIO_H_
 
@@ -40,8 +49,13 @@ struct GpioLines {
   unsigned sel13 = 24;  // read into status bit 4 (printer-port pin 13)
 };
 
+// The labels of the Raspberry Pi header chips: Pi 5, Pi 4 (400, CM4), and
+// Pi 1 to 3 and Zero.
+inline constexpr const char* kHeaderChipLabels[] = {"pinctrl-rp1", "pinctrl-bcm2711",
+                                                    "pinctrl-bcm2835"};
+
 struct GpioOptions {
-  std::string chip = "gpiochip0";  // name, /dev path, label or number
+  std::string chip;  // name, /dev path, label or number; "" for the header chip
   GpioLines lines;
 };
 
@@ -66,26 +80,42 @@ class GpioPort : public PortBackend {
   // a Raspberry Pi's GPIO17, 27 and 22 idle after boot, inputs with
   // pull-downs, so that taking them makes no edge), then the inputs with
   // pull-ups; once, later selections keep them. "" or one line for the
-  // operator with the usual fix.
+  // operator with the usual fix. The first success with a chip named by
+  // the options that is no header chip, on a machine that has one, returns
+  // a one-line warning saying which chip the header is.
   std::string select_port(const PrinterPort& port) override;
   // One bulk set of SDATA, SCLK, FSYNC from data bits 0, 1, 2; dropped when
-  // the lines are not held.
+  // the lines are not held. A failed set releases them.
   void write_data(std::uint8_t value) override;
   // One bulk get of the inputs: 0xCF with bit 5 = SEL12 and bit 4 = SEL13;
-  // 0xFF when the lines are not held or the read fails.
+  // 0xFF when the lines are not held. A failed get releases them and reads
+  // 0xFF.
   std::uint8_t read_status() override;
-  // "gpiochip0 lines 17,27,22,23,24 (gpio)": the chip and the five lines
-  // held; else "not available: " with the chip and the reason.
+  // "gpiochip4 [pinctrl-rp1] lines 17,27,22,23,24 (gpio)": the chip, its
+  // label and the five lines held; else "not available: " with the chip and
+  // the reason ("gpiochip0: stopped answering (No such device)" after a set
+  // or get failed).
   std::string describe() const override;
+  bool available() const override { return outputs_ >= 0; }
 
  private:
   void release();
+  // Gives the lines up after a set or get failed with -errno `error`.
+  void stopped(int error);
+  // The chip to open: the options' one, else the header chip by its label,
+  // else gpiochip0.
+  std::string chip_to_open();
+  // "" or the warning that select_port returns for a chip that is no
+  // header chip while the machine has one.
+  std::string header_warning();
   // Opens the chip and requests the lines; false with the reason and the
   // usual fix (" (...)" or "") when something fails, part of it then held.
   [[nodiscard]] bool open_lines(std::string* reason, std::string* fix);
 
   GpiodCalls& gpiod_;
   GpioOptions options_;
+  GpioChipInfo chip_info_;  // the chip opened, or tried last
+  bool warned_ = false;
   int chip_ = -1;
   int outputs_ = -1;
   int inputs_ = -1;

@@ -1,5 +1,6 @@
 #include "port/port_gpio.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -19,11 +20,11 @@ TEST(GpioPort, RequestsTheThreeOutputsTogetherThenTheInputsWithPullUps) {
   GpioPort port(gpiod, GpioOptions{});
   EXPECT_EQ(port.describe(), "not available: no port selected");
   EXPECT_EQ(port.select_port(printer_port(2)), "");
-  EXPECT_EQ(gpiod.calls, (Calls{"open gpiochip0", "request 0 out 17,27,22 levels 0,0,0",
+  EXPECT_EQ(gpiod.calls, (Calls{"list", "open gpiochip0", "request 0 out 17,27,22 levels 0,0,0",
                                 "request 0 in pull-up 23,24"}));
-  EXPECT_EQ(port.describe(), "gpiochip0 lines 17,27,22,23,24 (gpio)");
+  EXPECT_EQ(port.describe(), "gpiochip0 [pinctrl-bcm2835] lines 17,27,22,23,24 (gpio)");
   EXPECT_EQ(port.select_port(printer_port(1)), "");  // another port number: the same lines, kept
-  EXPECT_EQ(gpiod.calls.size(), 3u);
+  EXPECT_EQ(gpiod.calls.size(), 4u);
 }
 
 TEST(GpioPort, EveryWriteIsOneBulkSetOfSdataSclkFsync) {
@@ -76,6 +77,7 @@ TEST(GpioPort, InputsReadIntoStatusBitsFiveAndFour) {
 
 TEST(GpioPort, ChipAndLinesFromTheOptions) {
   FakeGpiodCalls gpiod;
+  gpiod.chips = gpio_layouts::pi5_old_kernel();
   GpioOptions options;
   options.chip = "/dev/gpiochip4";
   std::string error;
@@ -94,7 +96,7 @@ TEST(GpioPort, KernelWithoutLineBiasGetsPlainInputs) {
   gpiod.answers["request"] = {0, -EINVAL};
   GpioPort port(gpiod, GpioOptions{});
   EXPECT_EQ(port.select_port(printer_port(2)), "");
-  EXPECT_EQ(gpiod.calls, (Calls{"open gpiochip0", "request 0 out 17,27,22 levels 0,0,0",
+  EXPECT_EQ(gpiod.calls, (Calls{"list", "open gpiochip0", "request 0 out 17,27,22 levels 0,0,0",
                                 "request 0 in pull-up 23,24", "request 0 in 23,24"}));
 }
 
@@ -131,7 +133,7 @@ TEST(GpioPort, FailuresNameTheChipTheReasonAndTheFix) {
     SCOPED_TRACE(c.message);
     FakeGpiodCalls gpiod;
     gpiod.answers[c.operation] = {c.answers.begin(), c.answers.end()};
-    gpiod.lines = c.lines;
+    gpiod.chips[0].lines = c.lines;
     gpiod.inputs = {{23, 0}, {24, 0}};
     GpioPort port(gpiod, GpioOptions{});
     EXPECT_EQ(port.select_port(printer_port(2)), c.message);
@@ -155,6 +157,140 @@ TEST(GpioPort, GivesTheLinesBackWhenItGoes) {
   EXPECT_EQ(gpiod.calls, (Calls{"release 1", "release 0", "close 0"}));
   EXPECT_TRUE(gpiod.open_chips.empty());
   EXPECT_TRUE(gpiod.held_requests.empty());
+}
+
+// As gpiod_chip_close, closing a chip frees every request made on it: a use
+// of one afterwards, even its release, is a use of freed memory, and fails
+// the test that makes it.
+TEST(FakeGpiodCalls, CloseChipFreesItsRequestsAsLibgpiodDoes) {
+  FakeGpiodCalls gpiod;
+  const int chip = gpiod.open_chip("gpiochip0");
+  GpioLineRequest outputs;
+  outputs.offsets = {17, 27, 22};
+  outputs.output = true;
+  outputs.levels = {0, 0, 0};
+  const int request = gpiod.request_lines(chip, outputs, "test");
+  ASSERT_GE(request, 0);
+  gpiod.close_chip(chip);
+  EXPECT_TRUE(gpiod.held_requests.empty());
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(gpiod.set_levels(request, {1, 1, 1}), -EBADF),
+                          "after close_chip freed it");
+  std::vector<int> levels;
+  EXPECT_NONFATAL_FAILURE((void)gpiod.get_levels(request, &levels), "after close_chip freed it");
+  EXPECT_NONFATAL_FAILURE(gpiod.release_lines(request), "after close_chip freed it");
+  EXPECT_NONFATAL_FAILURE(gpiod.close_chip(chip), "closed twice");
+}
+
+// Without --gpio-chip the header chip is found by its label wherever the
+// kernel numbered it; a machine without one gets gpiochip0.
+TEST(GpioPort, HeaderChipByDefaultOnEveryLayout) {
+  struct Case {
+    const char* machine;
+    std::vector<GpioChipInfo> chips;
+    const char* opened;
+    const char* message;
+    const char* described;
+  } const kCases[] = {
+      {"Pi 5, older kernel", gpio_layouts::pi5_old_kernel(), "open gpiochip4", "",
+       "gpiochip4 [pinctrl-rp1] lines 17,27,22,23,24 (gpio)"},
+      {"Pi 5", gpio_layouts::pi5(), "open gpiochip0", "",
+       "gpiochip0 [pinctrl-rp1] lines 17,27,22,23,24 (gpio)"},
+      {"Pi 4", gpio_layouts::pi4(), "open gpiochip0", "",
+       "gpiochip0 [pinctrl-bcm2711] lines 17,27,22,23,24 (gpio)"},
+      {"Pi 3", gpio_layouts::pi3(), "open gpiochip0", "",
+       "gpiochip0 [pinctrl-bcm2835] lines 17,27,22,23,24 (gpio)"},
+      {"a board with another chip", {{"gpiochip0", "INT34C6:00", 360}}, "open gpiochip0", "",
+       "gpiochip0 [INT34C6:00] lines 17,27,22,23,24 (gpio)"},
+      {"a PC without GPIO", {}, "open gpiochip0",
+       "GPIO chip gpiochip0 not available: No such file or directory (no such GPIO chip: "
+       "gpiodetect lists them; choose one with --gpio-chip)",
+       "not available: gpiochip0: No such file or directory"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.machine);
+    FakeGpiodCalls gpiod;
+    gpiod.chips = c.chips;
+    GpioPort port(gpiod, GpioOptions{});
+    EXPECT_EQ(port.select_port(printer_port(2)), c.message);
+    EXPECT_EQ(gpiod.calls.at(1), c.opened);
+    EXPECT_EQ(port.describe(), c.described);
+  }
+}
+
+// A chip named on the command line is used as named; one that is not the
+// header's, on a machine that has a header chip, gets a warning once.
+TEST(GpioPort, ChipThatIsNotTheHeadersIsWarnedOfOnce) {
+  struct Case {
+    std::vector<GpioChipInfo> chips;
+    const char* chip;
+    const char* warning;
+    const char* described;
+  } const kCases[] = {
+      {gpio_layouts::pi5_old_kernel(), "gpiochip0",
+       "GPIO chip gpiochip0 [gpio-brcmstb@107d508500] is not the header's, gpiochip4 "
+       "[pinctrl-rp1]: its lines reach no header pin (leave out --gpio-chip for the header)",
+       "gpiochip0 [gpio-brcmstb@107d508500] lines 17,27,22,23,24 (gpio)"},
+      {gpio_layouts::pi5_old_kernel(), "pinctrl-rp1", "",
+       "gpiochip4 [pinctrl-rp1] lines 17,27,22,23,24 (gpio)"},
+      {gpio_layouts::pi5_old_kernel(), "4", "",
+       "gpiochip4 [pinctrl-rp1] lines 17,27,22,23,24 (gpio)"},
+      {gpio_layouts::pi5(), "/dev/gpiochip0", "",
+       "gpiochip0 [pinctrl-rp1] lines 17,27,22,23,24 (gpio)"},
+      {{{"gpiochip0", "INT34C6:00", 360}}, "gpiochip0", "",
+       "gpiochip0 [INT34C6:00] lines 17,27,22,23,24 (gpio)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.chip);
+    FakeGpiodCalls gpiod;
+    gpiod.chips = c.chips;
+    GpioOptions options;
+    options.chip = c.chip;
+    GpioPort port(gpiod, options);
+    EXPECT_EQ(port.select_port(printer_port(2)), c.warning);
+    EXPECT_EQ(port.describe(), c.described);
+    EXPECT_EQ(gpiod.calls.front(), std::string("open ") + c.chip);
+    // Lost and found again: no second warning.
+    gpiod.answers["set"] = {-ENODEV};
+    port.write_data(0);
+    EXPECT_EQ(port.select_port(printer_port(2)), "");
+    EXPECT_EQ(port.describe(), c.described);
+  }
+}
+
+// A chip that goes away while the lines are held (a set or a get fails):
+// the lines are given back, the screen says so, writes are dropped and the
+// inputs read as nothing connected; the next selection opens the chip again,
+// or says that it is gone.
+TEST(GpioPort, ChipThatStopsAnsweringIsShownAndOpenedAgain) {
+  for (const char* operation : {"set", "get"}) {
+    SCOPED_TRACE(operation);
+    FakeGpiodCalls gpiod;
+    gpiod.inputs = {{23, 0}, {24, 0}};
+    GpioPort port(gpiod, GpioOptions{});
+    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_TRUE(port.available());
+    gpiod.answers[operation] = {-ENODEV};
+    port.write_data(0x07);
+    EXPECT_EQ(port.read_status(), 0xFF);
+    EXPECT_FALSE(port.available());
+    EXPECT_EQ(port.describe(), "not available: gpiochip0: stopped answering (No such device)");
+    EXPECT_TRUE(gpiod.held_requests.empty());
+    EXPECT_TRUE(gpiod.open_chips.empty());
+    const std::size_t calls = gpiod.calls.size();
+    port.write_data(0x07);
+    EXPECT_EQ(port.read_status(), 0xFF);
+    EXPECT_EQ(gpiod.calls.size(), calls);
+
+    const std::vector<GpioChipInfo> chips = gpiod.chips;
+    gpiod.chips.clear();  // removed
+    EXPECT_EQ(port.select_port(printer_port(2)),
+              "GPIO chip gpiochip0 not available: No such file or directory (no such GPIO chip: "
+              "gpiodetect lists them; choose one with --gpio-chip)");
+    gpiod.chips = chips;  // back
+    EXPECT_EQ(port.select_port(printer_port(2)), "");
+    EXPECT_TRUE(port.available());
+    EXPECT_EQ(port.read_status(), 0xCF);
+  }
 }
 
 TEST(GpioPort, LinesOptionWantsFiveDifferentNumbers) {

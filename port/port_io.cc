@@ -36,6 +36,8 @@ std::string io_describe_port() {
   return g_backend ? g_backend->describe() : port_not_available("no port backend");
 }
 
+bool io_port_available() { return g_backend && g_backend->available(); }
+
 std::string io_losses() { return g_backend ? g_backend->losses() : ""; }
 
 }  // namespace ddsvfo

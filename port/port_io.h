@@ -27,8 +27,9 @@ class PortBackend {
   // Makes `port` (a row of the printer-port table) the one later accesses
   // reach, releasing the previous one if it differs. Returns "" when the
   // port can be reached, else one line for the operator saying why not and
-  // the usual fix. An unreachable port drops writes and reads 0xFF, and so
-  // does a backend before its first selection.
+  // the usual fix, or a warning about a port that was reached but may be the
+  // wrong one (available() tells the two apart). An unreachable port drops
+  // writes and reads 0xFF, and so does a backend before its first selection.
   virtual std::string select_port(const PrinterPort& port) = 0;
   // One byte to the selected port's data register.
   virtual void write_data(std::uint8_t value) = 0;
@@ -43,6 +44,11 @@ class PortBackend {
   // the first, "not available: " and the reason without its fix
   // ("not available: /dev/parport0: Permission denied").
   virtual std::string describe() const = 0;
+  // False while the port cannot be reached (describe() then says "not
+  // available: "): writes go nowhere and the status reads 0xFF until a
+  // later selection reaches it. A backend that never loses its port keeps
+  // the default.
+  virtual bool available() const { return true; }
   // What the backend lost while the program ran, as lines for the operator
   // ("" for nothing): a trace says how many of its lines it could not write,
   // and why. Asked at the end, after the last flush.
@@ -64,6 +70,8 @@ void io_flush();
 // The attached backend's describe(); "not available: no port backend"
 // without one.
 std::string io_describe_port();
+// The attached backend's available(); false without one.
+bool io_port_available();
 // Gives the attached backend the slow-down for its next selection; the DDS
 // link calls it just before io_select_port.
 void io_set_slowdown(std::uint16_t count);

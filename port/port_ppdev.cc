@@ -158,14 +158,24 @@ void PpdevPort::release() {
   device_.clear();
 }
 
+void PpdevPort::stopped(int error) {
+  const std::string device = device_;
+  release();
+  problem_ = device + ": stopped answering (" + errno_text(error) + ")";
+}
+
 void PpdevPort::write_data(std::uint8_t value) {
-  if (fd_ >= 0) sys_.ioctl(fd_, PPWDATA, &value);
+  if (fd_ < 0) return;
+  if (const int r = sys_.ioctl(fd_, PPWDATA, &value); r < 0) stopped(-r);
 }
 
 std::uint8_t PpdevPort::read_status() {
   if (fd_ < 0) return 0xFF;
   unsigned char status = 0xFF;
-  if (sys_.ioctl(fd_, PPRSTATUS, &status) < 0) return 0xFF;
+  if (const int r = sys_.ioctl(fd_, PPRSTATUS, &status); r < 0) {
+    stopped(-r);
+    return 0xFF;
+  }
   return status;
 }
 

@@ -39,15 +39,22 @@ class PpdevPort : public PortBackend {
   // allows), data lines as outputs. Keeps an open device that is asked for
   // again; releases and closes the previous one otherwise.
   std::string select_port(const PrinterPort& port) override;
-  // PPWDATA; dropped when no device is claimed.
+  // PPWDATA; dropped when no device is claimed. A failed write (the port
+  // went away: a card or USB adapter removed, the driver unloaded) releases
+  // the device; the next selection claims it afresh or says why it cannot.
   void write_data(std::uint8_t value) override;
-  // PPRSTATUS; 0xFF when no device is claimed or the read fails.
+  // PPRSTATUS; 0xFF when no device is claimed. A failed read releases the
+  // device as a failed write does, and reads 0xFF.
   std::uint8_t read_status() override;
-  // The claimed device, "/dev/parport0 (ppdev)".
+  // The claimed device, "/dev/parport0 (ppdev)"; else "not available: " and
+  // why ("/dev/parport0: stopped answering (No such device)").
   std::string describe() const override;
+  bool available() const override { return fd_ >= 0; }
 
  private:
   void release();
+  // Gives the device up after a call on it failed with -errno `error`.
+  void stopped(int error);
   // Opens and claims `device`; 0 on success, else the errno value of the
   // call that failed, ENOTTY for a file that is no ppdev device (which is
   // sent no request).

@@ -192,6 +192,39 @@ TEST_F(PpdevTest, ReleasesAndClosesWhenItGoes) {
   EXPECT_TRUE(sys.open_fds.empty());
 }
 
+// A port that goes away while claimed (a PCI card or USB adapter removed,
+// parport_pc unloaded: the write or read fails) is given back and shown so;
+// writes are then dropped and the status reads as nothing connected, and
+// the next selection claims it afresh or says why it cannot.
+TEST_F(PpdevTest, PortThatStopsAnsweringIsShownAndClaimedAgain) {
+  for (const char* operation : {"PPWDATA", "PPRSTATUS"}) {
+    SCOPED_TRACE(operation);
+    FakeSysCalls fake;
+    fake.status = 0x30;
+    PpdevPort port(fake, proc, "");
+    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_TRUE(port.available());
+    fake.answers[operation] = {-ENODEV};
+    port.write_data(0x06);
+    EXPECT_EQ(port.read_status(), 0xFF);
+    EXPECT_FALSE(port.available());
+    EXPECT_EQ(port.describe(), "not available: /dev/parport0: stopped answering (No such device)");
+    EXPECT_TRUE(fake.open_fds.empty());
+    const std::size_t calls = fake.calls.size();
+    port.write_data(0x06);
+    EXPECT_EQ(port.read_status(), 0xFF);
+    EXPECT_EQ(fake.calls.size(), calls);
+
+    fake.answers["open"] = {-ENOENT};
+    EXPECT_EQ(port.select_port(printer_port(2)),
+              "Printer port 2 (0x378) not available: /dev/parport0: No such file or directory "
+              "(modprobe ppdev)");
+    EXPECT_EQ(port.select_port(printer_port(2)), "");
+    EXPECT_TRUE(port.available());
+    EXPECT_EQ(port.read_status(), 0x30);
+  }
+}
+
 TEST_F(PpdevTest, NamedDeviceServesEveryPortNumber) {
   PpdevPort port(sys, proc, "/dev/parport7");
   EXPECT_EQ(port.select_port(printer_port(3)), "");  // no such base in the tree

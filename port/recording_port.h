@@ -21,6 +21,7 @@ class RecordingPort : public PortBackend {
   int flushes = 0;
   std::string problem;                  // what select_port answers
   std::string description = "recorded"; // what describe answers
+  bool reachable = true;                // what available answers
   std::function<void()> on_status_read; // called before each status read, may change `status`
 
   std::string select_port(const PrinterPort& port) override;
@@ -28,6 +29,7 @@ class RecordingPort : public PortBackend {
   std::uint8_t read_status() override;
   void flush() override { ++flushes; }
   std::string describe() const override { return description; }
+  bool available() const override { return reachable; }
 };
 
 }  // namespace ddsvfo
