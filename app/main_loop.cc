@@ -9,6 +9,7 @@
 #include "core/tuning.h"
 #include "dds/dds.h"
 #include "dds/line_driver.h"
+#include "port/port_io.h"
 #include "ui/help.h"
 #include "ui/main_screen.h"
 #include "ui/prompts.h"
@@ -98,7 +99,9 @@ struct Event {
 // in this order: a termination (so that a long type-ahead cannot hold up a
 // shutdown), then a waiting key, and only when none is waiting the select
 // pins. The wait itself has a timeout only in external mode, to read the
-// pins again. A network client's set is no event returned here: the wait
+// pins again, and only while the port is available: an unavailable port's
+// pins read as nothing connected until a selection (P, or a new clock,
+// mask or slow-down, all after a key) reaches it again. A network client's set is no event returned here: the wait
 // serves it, pass included, before the client hears the reply.
 Event wait_for_event() {
   for (;;) {
@@ -111,7 +114,7 @@ Event wait_for_event() {
       if (index != settings.selected_vfo) return {.kind = Event::kPinsChanged, .vfo = index};
     }
     g_waiting = true;
-    console_wait(settings.external_select ? kSelectPinPollMs : -1);
+    console_wait(settings.external_select && io_port_available() ? kSelectPinPollMs : -1);
     g_waiting = false;
   }
 }

@@ -313,6 +313,27 @@ TEST_F(MainLoop, ContinueResumesTheTerminalWithoutAPass) {
   EXPECT_EQ(frequency_loads(), 1);
 }
 
+// In external mode the pins are polled only while the port is available:
+// an unavailable one reads as nothing connected until a selection reaches
+// it again, so the wait has no timeout then.
+TEST_F(MainLoop, ExternalModePollsOnlyWhileThePortIsAvailable) {
+  settings.external_select = true;
+  settings.selected_vfo = 3;  // what nothing connected selects
+  port_.reachable = false;
+  std::vector<int> timeouts;  // of the waits that found nothing
+  console_.on_idle = [&] {
+    timeouts.push_back(console_.last_timeout_ms());
+    if (timeouts.size() == 1) {
+      port_.reachable = true;  // found again by the P key's selection
+      console_.push_char('p');
+    } else {
+      console_.push_char(kEsc);
+    }
+  };
+  EXPECT_EQ(main_loop(), 0);
+  EXPECT_EQ(timeouts, (std::vector<int>{-1, kSelectPinPollMs}));
+}
+
 TEST_F(MainLoop, KeyboardModeNeverReadsThePins) {
   console_.push_text("abcd");
   run();

@@ -42,6 +42,7 @@ void MemoryConsole::send_signal(int signal_number) {
 
 void MemoryConsole::wait(std::span<pollfd> watches, int timeout_ms) {
   ++waits_;
+  last_timeout_ms_ = timeout_ms;
   for (pollfd& watch : watches) watch.revents = 0;
   if (something_pending()) return;
   if (!watches.empty() && ::poll(watches.data(), watches.size(), 0) > 0) {

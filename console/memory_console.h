@@ -44,6 +44,8 @@ class MemoryConsole : public ConsoleBackend {
   std::size_t pending() const { return keys_.size(); }
   int resumes() const { return resumes_; }
   int waits() const { return waits_; }
+  // The timeout of the last wait, in ms; -1 for none.
+  int last_timeout_ms() const { return last_timeout_ms_; }
 
   void present(const Screen&) override {}
   void repaint() override { ++repaints_; }
@@ -77,6 +79,7 @@ class MemoryConsole : public ConsoleBackend {
   int repaints_ = 0;
   int resumes_ = 0;
   int waits_ = 0;
+  int last_timeout_ms_ = -1;
   long idle_calls_ = 0;
 };
 
