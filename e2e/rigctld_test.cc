@@ -17,15 +17,22 @@
 #include <thread>
 #include <vector>
 
+#include "console/console.h"
+#include "console/memory_console.h"
+#include "console/screen.h"
 #include "core/settings.h"
+#include "core/tuning.h"
 #include "dds/chip_model.h"
 #include "dds/trace_reader.h"
 #include "e2e/loopback_client.h"
 #include "e2e/program_start.h"
 #include "e2e/terminal_session.h"
+#include "port/port_io.h"
+#include "port/recording_port.h"
 #include "testing/scratch_directory.h"
 #include "testing/settings_testdata.h"
 #include "testing/test_files.h"
+#include "ui/main_screen.h"
 
 namespace ddsvfo::e2e {
 namespace {
@@ -252,6 +259,129 @@ TEST_F(NetworkControl, RawClientGetsTheBytesOfEachReply) {
   session_->settle(100);
   EXPECT_EQ(session_->row_text(2).substr(1, 22), " VFO A = 7074.000 kHz ");
   EXPECT_EQ(session_->row_text(3).substr(1, 22), " VFO B = 10136.000 kHz");
+}
+
+// The main screen as a fresh drawing of `s` shows it, drawn by the panel's
+// own code on the in-memory console: the model the program's screen must
+// match after any sequence of changes. Rows 21 and 23 are the port's and the
+// network's lines as given.
+Screen model_screen(const VfoSettings& s, const std::string& port_line,
+                    const std::string& network_line) {
+  static MemoryConsole console;
+  static RecordingPort port;
+  port.description = port_line;
+  port_io_attach(&port);
+  console_attach(&console);
+  settings = s;
+  update_derived_values();
+  clamp_frequencies();
+  console_set_background(kBlue);
+  console_set_foreground(kWhite);
+  console_clear();
+  draw_static_screen();
+  draw_values();
+  draw_network_line(network_line);
+  const Screen screen = console_screen();
+  port_io_attach(nullptr);
+  return screen;
+}
+
+// The cells where the terminal differs from the model, as text for a
+// failure message; "" when it shows the model (a blank's foreground is not
+// seen, so it is not compared).
+std::string differences(const TerminalSession& session, const Screen& model) {
+  std::string text;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const std::string shown = session.row_text(row);
+    bool differs = false;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = model.cell(column, row);
+      differs |= shown[column - 1] != cell.ch || session.background(column, row) != cell.bg ||
+                 (cell.ch != ' ' && session.foreground(column, row) != cell.fg);
+    }
+    if (differs) {
+      text += "row " + std::to_string(row) + ": \"" + shown + "\"\n  model \"" +
+              model.row_text(row) + "\"\n";
+    }
+  }
+  return text;
+}
+
+// Values of every width, from keys, prompts and network sets in turn, and
+// after each the whole screen (text and colours) against a fresh drawing of
+// the state it should show. A set from the network draws over the panel as
+// a key does, with no clear before it: a shorter value must leave nothing
+// of a longer one ("7078.000 kHz z" after 145900.000 kHz).
+TEST_F(NetworkControl, TheScreenIsAFreshDrawingAfterEveryChangeFromAnySource) {
+  VfoSettings s = network_settings();
+  s.dds_clock = Extended(500'000'000);  // keeps 249,999,999 Hz: six digits of kHz
+  s.frequency[0] = 0;
+  start_with(s);
+  const std::string port_line = session_->row_text(21).substr(2);
+  auto client = connect();
+  expect_reply(*client, "f\n", "0\n");
+  std::string network_line = status(1);
+
+  struct Step {
+    const char* what;
+    std::string network;  // a line for the client, answered RPRT 0
+    std::string keys;     // or keys for the terminal
+    void (*change)(VfoSettings&);
+  };
+  const Step kSteps[] = {
+      {"F 145900000", "F 145900000", "", [](VfoSettings& v) { v.frequency[0] = 145'900'000; }},
+      {"F 7078000", "F 7078000", "", [](VfoSettings& v) { v.frequency[0] = 7'078'000; }},
+      {"F 1", "F 1", "", [](VfoSettings& v) { v.frequency[0] = 1; }},
+      {"F 249999999", "F 249999999", "", [](VfoSettings& v) { v.frequency[0] = 249'999'999; }},
+      {"F 12345", "F 12345", "", [](VfoSettings& v) { v.frequency[0] = 12'345; }},
+      {"V VFOC", "V VFOC", "", [](VfoSettings& v) { v.selected_vfo = 2; }},
+      {"F 145900000 on C", "F 145900000", "", [](VfoSettings& v) { v.frequency[2] = 145'900'000; }},
+      {"F 99000 on C", "F 99000", "", [](VfoSettings& v) { v.frequency[2] = 99'000; }},
+      {"PgDn", "", keys::kPageDown, [](VfoSettings& v) { v.frequency[2] = 89'000; }},
+      {"F 100000000", "F 100000000", "", [](VfoSettings& v) { v.frequency[2] = 100'000'000; }},
+      {"PgDn from six digits", "", keys::kPageDown,
+       [](VfoSettings& v) { v.frequency[2] = 99'990'000; }},
+      {"F 9999", "F 9999", "", [](VfoSettings& v) { v.frequency[2] = 9'999; }},
+      {"Right to five digits", "", keys::kRight, [](VfoSettings& v) { v.frequency[2] = 10'000; }},
+      {"End to four", "", keys::kEnd, [](VfoSettings& v) { v.frequency[2] = 9'000; }},
+      {"typed 145900", "", "145900\r", [](VfoSettings& v) { v.frequency[2] = 145'900'000; }},
+      {"End from six digits", "", keys::kEnd, [](VfoSettings& v) { v.frequency[2] = 145'899'000; }},
+      {"typed 0.001", "", "0.001\r", [](VfoSettings& v) { v.frequency[2] = 1; }},
+      {"Up to B", "", keys::kUp, [](VfoSettings& v) { v.selected_vfo = 1; }},
+      {"offset -1000000 kHz", "", std::string(keys::kF6) + "-1000000\r",
+       [](VfoSettings& v) { v.offset[1] = Extended(-1'000'000'000); }},
+      {"F 249999999 on B", "F 249999999", "", [](VfoSettings& v) { v.frequency[1] = 249'999'999; }},
+      {"offset 0.5 kHz", "", std::string(keys::kF6) + "0.5\r",
+       [](VfoSettings& v) { v.offset[1] = Extended(500); }},
+      {"multiplier 100", "", std::string(keys::kF2) + "100\r",
+       [](VfoSettings& v) { v.multiplier[1] = Extended(100); }},
+      {"multiplier 0.01", "", std::string(keys::kF2) + "0.01\r",
+       [](VfoSettings& v) { v.multiplier[1] = Extended::decimal("0.01"); }},
+      {"clock 1 MHz (the clamp takes every VFO down)", "", "F1\r",
+       [](VfoSettings& v) { v.dds_clock = Extended(1'000'000); }},
+      {"clock 500 MHz", "", "F500\r", [](VfoSettings& v) { v.dds_clock = Extended(500'000'000); }},
+      {"F 145900000 on B", "F 145900000", "", [](VfoSettings& v) { v.frequency[1] = 145'900'000; }},
+      {"F 7078000 on B", "F 7078000", "", [](VfoSettings& v) { v.frequency[1] = 7'078'000; }},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    step.change(s);
+    if (!step.network.empty()) {
+      expect_reply(*client, step.network + "\n", "RPRT 0\n");
+    } else {
+      session_->send(step.keys);
+    }
+    // The program's clamp follows a new clock; the model's does the same.
+    const Screen model = model_screen(s, port_line, network_line);
+    for (int k = 0; k < kVfoCount; ++k) s.frequency[k] = settings.frequency[k];
+    std::string seen = "(not looked at)";
+    for (int i = 0; i < 300 && !seen.empty(); ++i) {
+      session_->pump(10);
+      seen = differences(*session_, model);
+    }
+    ASSERT_EQ(seen, "");
+  }
+  EXPECT_EQ(end_program(), 0);
 }
 
 // The screens that hold the operator's attention refuse every set with

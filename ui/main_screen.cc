@@ -77,6 +77,28 @@ FieldText<std::int32_t> port_text;
 
 std::string decimal_text(std::int32_t value) { return format_integer(value, 0); }
 
+// The last columns the widest texts of the ranges reach: a frequency of
+// -2147483648 Hz (the line through its last blank, just before the key hints
+// from column 28), a multiplier of 100.00 (before the offsets from column
+// 30), an offset of -1000000.000 kHz, a clock of 500 MHz, a slowdown of
+// 65535.
+constexpr int kVfoLineEnd = 27;
+constexpr int kMultiplierEnd = 29;
+constexpr int kOffsetEnd = 62;
+constexpr int kClockEnd = 43;
+constexpr int kSlowdownEnd = 33;
+
+// Blanks on blue from the cursor through `last_column`. The numbers are
+// written as wide as their values need, so a field that shrinks (145900.000
+// kHz after a network set, then 7078.000) must wipe what its longer text
+// left, or the old last characters stay on screen ("kHz z") until a clear.
+void blank_through(int last_column) {
+  console_set_foreground(kWhite);
+  console_set_background(kBlue);
+  const int from = console_screen().cursor_column();
+  if (from <= last_column) console_write_text(std::string(last_column - from + 1, ' '));
+}
+
 // "[x] " in light grey, then the value's text in light green follows.
 void begin_panel_line(int row, const char* label) {
   console_move_to(3, row);
@@ -119,18 +141,20 @@ void draw_vfo(int i) {
   console_write_text(frequency_text[i].of(settings.frequency[i], kilohertz_text));
   console_write_text(" kHz ");
   // The red ends with the line's last blank.
-  console_set_background(kBlue);
+  blank_through(kVfoLineEnd);
 
   write_vfo_parameter(3, i, i + 1, "Multiplier ",
                       multiplier_text[i].of(settings.multiplier[i],
                                             [](Extended m) { return format_fixed(m, 0, 2); }),
                       " ");
+  blank_through(kMultiplierEnd);
   write_vfo_parameter(30, i, i + 5, "Offset ",
                       offset_text[i].of(settings.offset[i],
                                         [](Extended hertz) {
                                           return format_fixed(hertz / Extended(1000), 0, 3);
                                         }),
                       " kHz ");
+  blank_through(kOffsetEnd);
 }
 
 // A status line (the port's on row 21, the network's on row 23) in the
@@ -174,10 +198,12 @@ void draw_values() {
     return format_fixed(hertz / Extended(1'000'000), 9, 6);
   }));
   console_write_text(" MHz ");
+  blank_through(kClockEnd);
 
   begin_panel_line(13, "[S] ");
   console_write_text("Port pin slowdown   = ");
   console_write_text(slowdown_text.of(settings.slowdown, decimal_text));
+  blank_through(kSlowdownEnd);
 
   begin_panel_line(14, "[I] ");
   console_write_text("Bit inversion mask  = 0x");

@@ -266,6 +266,75 @@ TEST_F(MainScreen, RedrawShowsEveryChangedValue) {
   }
 }
 
+// What the operator sees of a cell: its character and background, and the
+// foreground of a character that is not blank.
+bool looks_the_same(const Cell& a, const Cell& b) {
+  return a.ch == b.ch && a.bg == b.bg && (a.ch == ' ' || a.fg == b.fg);
+}
+
+// A value drawn over another without a clear leaves the screen exactly as a
+// fresh drawing of the new value shows it: every pair of widths, in both
+// orders, of every number of the panel, on the selected line and off it.
+TEST_F(MainScreen, AValueDrawnOverAnyOtherLeavesWhatAFreshDrawingShows) {
+  using Change = void (*)(VfoSettings&, int);
+  struct Field {
+    const char* what;
+    Change set;
+    int values;
+  };
+  static constexpr std::int32_t kHertz[] = {
+      0, 1, 12'345, 123'456, 7'078'000, 99'000'000, 145'900'000, INT32_MAX, -1, -1'000'000, INT32_MIN};
+  static constexpr std::int32_t kOffsetHertz[] = {0, 500, -12'500, 1'000'000, -1'000'000'000};
+  static constexpr const char* kMultipliers[] = {"0.01", "1", "12.5", "100"};
+  static constexpr std::int32_t kClocks[] = {1'000'000, 25'000'000, 500'000'000};
+  static constexpr std::int32_t kSlowdowns[] = {0, 7, 1000, 65535};
+  const Field kFields[] = {
+      {"frequency of the selected VFO", [](VfoSettings& s, int k) { s.frequency[0] = kHertz[k]; },
+       std::size(kHertz)},
+      {"frequency of another VFO", [](VfoSettings& s, int k) { s.frequency[2] = kHertz[k]; },
+       std::size(kHertz)},
+      {"offset", [](VfoSettings& s, int k) { s.offset[1] = Extended(kOffsetHertz[k]); },
+       std::size(kOffsetHertz)},
+      {"multiplier",
+       [](VfoSettings& s, int k) { s.multiplier[3] = Extended::decimal(kMultipliers[k]); },
+       std::size(kMultipliers)},
+      {"clock", [](VfoSettings& s, int k) { s.dds_clock = Extended(kClocks[k]); },
+       std::size(kClocks)},
+      {"slowdown",
+       [](VfoSettings& s, int k) { s.slowdown = static_cast<std::uint16_t>(kSlowdowns[k]); },
+       std::size(kSlowdowns)},
+  };
+  const auto fresh = [this](const VfoSettings& s) {
+    settings = s;
+    restart_screen();
+    draw_main_screen();
+    return console_screen();
+  };
+  for (const Field& field : kFields) {
+    for (int from = 0; from < field.values; ++from) {
+      for (int to = 0; to < field.values; ++to) {
+        SCOPED_TRACE(testing::Message() << field.what << ", value " << from << " then " << to);
+        VfoSettings before = default_settings();
+        field.set(before, from);
+        VfoSettings after = default_settings();
+        field.set(after, to);
+        const Screen expected = fresh(after);
+        fresh(before);
+        settings = after;
+        draw_values();
+        for (int row = 1; row <= kScreenRows; ++row) {
+          for (int column = 1; column <= kScreenColumns; ++column) {
+            ASSERT_TRUE(looks_the_same(console_screen().cell(column, row),
+                                       expected.cell(column, row)))
+                << "column " << column << ", row " << row << ": \"" << screen_row(row)
+                << "\" where a fresh drawing shows \"" << expected.trimmed_row_text(row) << "\"";
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(MainScreen, PortStepsRedrawCleanlyWithoutClear) {
   settings.port_number = 3;
   draw_main_screen();
