@@ -125,7 +125,14 @@ void run_pass() {
   clamp_frequencies();
   draw_values();
   draw_network_status();
-  dds_load_frequency(compute_tuning_word());
+  // An output the chip cannot make is never sent: its word would wrap to
+  // another frequency. The chip sleeps until a pass has one it can make.
+  const SelectedOutput output = selected_output();
+  if (output.fits) {
+    dds_load_frequency(output.word);
+  } else {
+    dds_sleep();
+  }
 }
 
 bool main_loop_waiting() { return g_waiting; }

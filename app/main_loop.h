@@ -16,7 +16,8 @@ namespace ddsvfo {
 [[nodiscard]] int main_loop();
 
 // One pass: the clamp, the values panel (and the network line), the tuning
-// word of the selected VFO into the DDS.
+// word of the selected VFO into the DDS, or, for an output the chip cannot
+// make, the chip put to sleep.
 void run_pass();
 
 // True only while the main loop waits for its next event. Every other wait

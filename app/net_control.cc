@@ -29,6 +29,9 @@ class ProgramRig final : public RigState {
   int selected_vfo() const override { return settings.selected_vfo; }
   std::int64_t frequency_hz(int vfo) const override { return settings.frequency[vfo]; }
   std::int64_t highest_frequency_hz(int vfo) const override { return highest_kept_frequency(vfo); }
+  bool output_fits(int vfo, std::int64_t hz) const override {
+    return ddsvfo::output_fits(vfo, static_cast<std::int32_t>(hz));
+  }
   bool external_selection() const override { return settings.external_select; }
   bool modal() const override { return !main_loop_waiting(); }
   RigMode mode(int vfo) const override { return g_modes[vfo]; }

@@ -9,6 +9,8 @@ namespace {
 
 // 2^32: integer bit alone, exponent 32.
 constexpr Extended kTwoTo32 = Extended::from_bits({0x8000000000000000u, 16383 + 32});
+// 1/2: integer bit alone, exponent -1.
+constexpr Extended kHalf = Extended::from_bits({0x8000000000000000u, 16383 - 1});
 
 // Whether frequency `f` of VFO `vfo` gives an output within the ceiling.
 bool within_ceiling(int vfo, std::int32_t f) {
@@ -42,18 +44,26 @@ bool same_inputs(const Inputs& a, const Inputs& b) {
 // about 70 ns and a pass would repeat a dozen of them on inputs that did not
 // change; the same bits give the same result, so keying by them cannot go
 // stale, whichever path changed a setting.
+template <typename Result = std::int32_t>
 struct Remembered {
   bool filled = false;
   Inputs inputs{};
-  std::int32_t result = 0;
+  Result result{};
 };
 
-Remembered last_clamp[kVfoCount];
-Remembered last_word[kVfoCount];
+// The output of the selected VFO with its word.
+struct OutputAndWord {
+  Extended output;
+  std::int32_t word = 0;
+};
+
+Remembered<> last_clamp[kVfoCount];
+Remembered<OutputAndWord> last_output[kVfoCount];
+Remembered<> last_can_tune[kVfoCount];
 
 // REQUIRES: compute() reads nothing but what `inputs` holds.
-template <typename Compute>
-std::int32_t remembered(Remembered& last, const Inputs& inputs, Compute compute) {
+template <typename Result, typename Compute>
+Result remembered(Remembered<Result>& last, const Inputs& inputs, Compute compute) {
   if (!last.filled || !same_inputs(last.inputs, inputs)) last = {true, inputs, compute()};
   return last.result;
 }
@@ -99,20 +109,41 @@ std::int32_t highest_kept_frequency(int vfo) {
   return highest;
 }
 
-std::int32_t compute_tuning_word() {
+namespace {
+
+// The output of VFO `vfo` at `hz`.
+Extended output_at(int vfo, std::int32_t hz) {
+  return (Extended(hz) + settings.offset[vfo]) * settings.multiplier[vfo];
+}
+
+bool within_chip(Extended output) {
+  const Extended limit = output_ceiling + kHalf;
+  return output < limit && output > Extended(0) - limit;
+}
+
+}  // namespace
+
+SelectedOutput selected_output() {
   const int s = settings.selected_vfo;
-  return remembered(
-      last_word[s], {settings.frequency[s], settings.offset[s], settings.multiplier[s], tuning_scale},
+  const OutputAndWord result = remembered(
+      last_output[s], {settings.frequency[s], settings.offset[s], settings.multiplier[s], tuning_scale},
       [s] {
-        Extended word = Extended(settings.frequency[s]) + settings.offset[s];
-        word = word * settings.multiplier[s];
-        word = word * tuning_scale;
-        // A word beyond the signed 32-bit range (an output at or beyond half
-        // the clock, reachable with a large negative offset times a large
-        // multiplier) is reduced modulo 2^32, the same two's-complement rule
-        // that sends a negative word.
-        return round_to_word(word);
+        const Extended output = output_at(s, settings.frequency[s]);
+        // A word beyond the signed 32-bit range is reduced modulo 2^32, the
+        // same two's-complement rule that sends a negative word; such an
+        // output does not fit, and its word is never sent.
+        return OutputAndWord{output, round_to_word(output * tuning_scale)};
       });
+  return {result.output, within_chip(result.output), result.word};
+}
+
+std::int32_t compute_tuning_word() { return selected_output().word; }
+
+bool output_fits(int vfo, std::int32_t hz) { return within_chip(output_at(vfo, hz)); }
+
+bool vfo_can_tune(int vfo) {
+  return remembered(last_can_tune[vfo], {0, settings.offset[vfo], settings.multiplier[vfo], output_ceiling},
+                    [vfo] { return within_ceiling(vfo, 0) || clamp_bound(vfo) == 0 ? 1 : 0; }) != 0;
 }
 
 }  // namespace ddsvfo

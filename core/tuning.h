@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "base/extended.h"
+
 namespace ddsvfo {
 
 // Sets tuning_scale := 2^32 / dds_clock, then output_ceiling :=
@@ -35,6 +37,30 @@ std::int32_t highest_kept_frequency(int vfo);
 // multiplier * tuning_scale, rounded to nearest with ties to even.
 // REQUIRES: clamp_frequencies has run since the last change of a frequency.
 std::int32_t compute_tuning_word();
+
+// The selected VFO's output and whether the chip can make it. The chip can
+// when the output, to the hertz, lies within output_ceiling either way:
+// |output| < output_ceiling + 1/2. Its tuning word then always fits in 32
+// bits (|word| < 2^31 - 2^31 / dds_clock); at half the clock or beyond, the
+// word would wrap to another frequency, and below that the output comes
+// too near the chip's own limit. A NaN output does not fit.
+struct SelectedOutput {
+  Extended output;      // (frequency + offset) * multiplier, Hz
+  bool fits = false;
+  std::int32_t word = 0;  // compute_tuning_word(); to be sent only when it fits
+};
+SelectedOutput selected_output();
+
+// Whether frequency `hz` of VFO `vfo` gives an output the chip can make.
+// REQUIRES: 0 <= vfo < 4.
+bool output_fits(int vfo, std::int32_t hz);
+
+// Whether VFO `vfo` has any frequency the clamp keeps
+// (highest_kept_frequency(vfo) >= 0): false when its offset times its
+// multiplier alone takes the output past the ceiling, so that the clamp
+// keeps pulling the frequency below 0 and the next one sets it back to 0.
+// REQUIRES: 0 <= vfo < 4; the VFO's multiplier is positive.
+bool vfo_can_tune(int vfo);
 
 }  // namespace ddsvfo
 

@@ -203,7 +203,10 @@ TEST_F(Tuning, HighestKeptFrequencyIsTheClampsOwnBound) {
     settings.multiplier[1] = Extended::decimal(c.multiplier);
     settings.offset[1] = Extended::decimal(c.offset);
     EXPECT_EQ(highest_kept_frequency(1), c.highest);
+    EXPECT_EQ(vfo_can_tune(1), c.highest >= 0);
     if (c.highest < 0) continue;
+    EXPECT_TRUE(output_fits(1, 0));
+    EXPECT_TRUE(output_fits(1, c.highest));
     // The clamp keeps it and changes the next one.
     settings.frequency[1] = c.highest;
     clamp_frequencies();
@@ -245,9 +248,75 @@ TEST_F(Tuning, HighestKeptFrequencyNearAnIntegerBound) {
     settings.frequency[0] = highest + 1;
     clamp_frequencies();
     ASSERT_NE(settings.frequency[0], highest + 1) << n;
+    // Above the ceiling by a rounding, the chip can still make it.
+    ASSERT_TRUE(output_fits(0, highest)) << n;
     if ((Extended(highest) + offset) * multiplier > output_ceiling) ++bound_above_ceiling;
   }
   EXPECT_GT(bound_above_ceiling, 0) << "the cases never reached a bound above the ceiling";
+}
+
+// The chip can make an output within the ceiling to the hertz either way;
+// beyond it, or at half the clock where the word would wrap, it cannot.
+TEST_F(Tuning, SelectedOutputFitsWithinTheCeilingEitherWay) {
+  struct Case {
+    std::int32_t frequency;
+    const char* offset;
+    const char* multiplier;
+    bool fits;
+    std::int32_t word;  // when it fits
+  } const kCases[] = {
+      {0, "0", "1", true, 0},
+      {136'500, "0", "1", true, 23'450'521},
+      {12'499'999, "0", "1", true, 2'147'483'476},       // the ceiling
+      {0, "12499999.4", "1", true, 2'147'483'545},       // to the hertz, the ceiling
+      {0, "12499999.5", "1", false, 0},
+      {0, "9000000", "4", false, 0},                     // 36 MHz
+      {-5'875'000, "9000000", "4", false, 0},            // half the clock: 0x80000000
+      {0, "-1000", "1", true, -171'799},
+      {0, "-12499999", "1", true, -2'147'483'476},
+      {0, "-12500000", "1", false, 0},
+      {0, "-1000000", "100", false, 0},                  // -1e8 Hz, word 0 modulo 2^32
+      {875'001, "-1000000", "100", true, -2'147'466'468},  // -12,499,900 Hz
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.frequency << " Hz + " << c.offset << " x " << c.multiplier);
+    settings.frequency[2] = c.frequency;
+    settings.offset[2] = Extended::decimal(c.offset);
+    settings.multiplier[2] = Extended::decimal(c.multiplier);
+    settings.selected_vfo = 2;
+    const SelectedOutput output = selected_output();
+    EXPECT_EQ(output.fits, c.fits);
+    EXPECT_EQ(output_fits(2, c.frequency), c.fits);
+    EXPECT_TRUE(same_bits(output.output, (Extended(c.frequency) + settings.offset[2]) * settings.multiplier[2]));
+    EXPECT_EQ(output.word, compute_tuning_word());
+    if (c.fits) {
+      EXPECT_EQ(output.word, c.word);
+    }
+  }
+}
+
+// Whatever the clock, multiplier and offset, an output that fits has a word
+// of its own sign within 32 bits: never one that wrapped.
+TEST_F(Tuning, AnOutputThatFitsNeverHasAWrappedWord) {
+  std::mt19937 random(20);
+  int fitting = 0;
+  for (int n = 0; n < 3000; ++n) {
+    set_clock(Extended(static_cast<std::int32_t>(1'000'000 + random() % 499'000'001)));
+    settings.multiplier[0] = Extended(static_cast<std::int32_t>(1 + random() % 10'000)) / Extended(100);
+    settings.offset[0] = Extended(static_cast<std::int32_t>(random() % 2'000'000'001) - 1'000'000'000) /
+                         Extended(static_cast<std::int32_t>(1 + random() % 1000));
+    // Frequencies near where the output crosses either ceiling.
+    const Extended edge = (random() % 2 ? output_ceiling : Extended(0) - output_ceiling) / settings.multiplier[0] -
+                          settings.offset[0];
+    settings.frequency[0] = truncate_to_int32(edge) + static_cast<std::int32_t>(random() % 5) - 2;
+    const SelectedOutput output = selected_output();
+    if (!output.fits) continue;
+    ++fitting;
+    const Extended exact = output.output * tuning_scale;
+    ASSERT_TRUE(exact < Extended(INT32_MAX) && exact > Extended(INT32_MIN)) << n;
+    ASSERT_EQ(output.word < 0, exact < Extended(0)) << n;
+  }
+  EXPECT_GT(fitting, 1000);
 }
 
 TEST_F(Tuning, TinyMultiplierAtHighClockNeverClamps) {

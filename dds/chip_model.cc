@@ -98,7 +98,7 @@ void ChipModel::take(std::uint16_t word) {
       }
       break;
   }
-  history_.push_back(Step{word, output_register(), output_word()});
+  history_.push_back(Step{word, output_register(), output_word(), sleep_});
 }
 
 }  // namespace ddsvfo

@@ -16,7 +16,9 @@
 //       0100 / 0101 / 0110  PSEL bits 10..9 / FSELECT bit 11 / both
 //       10xx         SYNC = bit 13, SELSRC = bit 12
 //       11xx         SLEEP = bit 13, RESET = bit 12, CLR = bit 11 (CLR
-//                    clears SYNC and SELSRC, then itself)
+//                    clears SYNC and SELSRC, then itself); while SLEEP is
+//                    set the DAC and the clocks are powered down and there
+//                    is no output, the registers keep their contents
 //   - with SELSRC 1 the FSELECT and PSEL bits choose the registers on the
 //     output, with SELSRC 0 the FSELECT and PSEL pins;
 //   - a word with command 0111, or a load into an address of the other
@@ -36,6 +38,7 @@ class ChipModel {
     std::uint16_t word;
     int output_register;       // FREQ register on the output, 0 or 1
     std::uint32_t output_word;  // its content
+    bool sleep;                 // SLEEP set: no output at all
   };
 
   // One byte written to the port's data register; the chip sees byte XOR
@@ -65,6 +68,7 @@ class ChipModel {
   std::uint32_t output_word() const { return freq_[output_register()]; }
   int phase_register() const { return selsrc_ ? psel_bits_ : psel_pins_; }
 
+  // SLEEP set: the chip makes no output, whatever its registers hold.
   bool sleep() const { return sleep_; }
   bool reset() const { return reset_; }
   bool sync() const { return sync_; }

@@ -151,6 +151,22 @@ TEST(ChipModel, HistoryRecordsTheOutputAfterEveryWord) {
   EXPECT_EQ(chip.history()[3].word, 0x5800);
   EXPECT_EQ(chip.history()[3].output_register, 1);
   EXPECT_EQ(chip.history()[3].output_word, 0x00005678u);
+  EXPECT_FALSE(chip.history()[3].sleep);
+}
+
+TEST(ChipModel, SleepWordStopsTheOutputAndKeepsTheRegisters) {
+  const ChipModel chip = feed({0xB000, 0x3478, 0x2556, 0x5800, 0xE000, 0x3012, 0x2134, 0xC000});
+  const auto& steps = chip.history();
+  ASSERT_EQ(steps.size(), 8u);
+  EXPECT_FALSE(steps[3].sleep);
+  EXPECT_TRUE(steps[4].sleep);  // 0xE000: SLEEP alone
+  EXPECT_FALSE(chip.reset());
+  EXPECT_EQ(chip.clears(), 0);
+  EXPECT_TRUE(chip.selsrc());  // without CLR the sources stay
+  EXPECT_TRUE(steps[6].sleep);
+  EXPECT_EQ(chip.freq(0), 0x3412u);  // a sleeping chip still takes words
+  EXPECT_FALSE(steps[7].sleep);
+  EXPECT_EQ(steps[7].output_word, 0x5678u);
 }
 
 }  // namespace

@@ -8,9 +8,13 @@
 namespace ddsvfo {
 
 bool freq1_active = false;
+bool chip_asleep = false;
 
 namespace {
 std::string g_port_problem;
+
+constexpr std::uint16_t kSleepWord = 0xE000;  // SLEEP
+constexpr std::uint16_t kAwakeWord = 0xC000;  // SLEEP, RESET, CLR cleared
 }  // namespace
 
 void dds_send_word(std::uint16_t word) {
@@ -33,6 +37,12 @@ void dds_load_frequency(std::int32_t tuning_word) {
   const auto b1 = static_cast<std::uint16_t>((bits >> 8) & 0xFF);
   const auto b2 = static_cast<std::uint16_t>((bits >> 16) & 0xFF);
   const auto b3 = static_cast<std::uint16_t>((bits >> 24) & 0xFF);
+  // Awake, the chip makes the register on the output, which holds the last
+  // word sent before the sleep, until the switch word below.
+  if (chip_asleep) {
+    dds_send_word(kAwakeWord);
+    chip_asleep = false;
+  }
   // The register on the output is never touched: the idle one is filled and
   // the switch to it is the last word, so the output never glitches.
   if (!freq1_active) {
@@ -50,6 +60,12 @@ void dds_load_frequency(std::int32_t tuning_word) {
     dds_send_word(0x5000);
     freq1_active = false;
   }
+  io_flush();
+}
+
+void dds_sleep() {
+  dds_send_word(kSleepWord);
+  chip_asleep = true;
   io_flush();
 }
 
@@ -72,7 +88,8 @@ void dds_initialise() {
 
   dds_send_word(0xF800);
   dds_send_word(0xB000);
-  dds_send_word(0xC000);
+  dds_send_word(kAwakeWord);
+  chip_asleep = false;
   dds_load_phase(0, 0);
   dds_load_phase(1, 1024);
   dds_load_phase(2, 2048);

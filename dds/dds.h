@@ -6,6 +6,9 @@
 //   0xF800            SLEEP, RESET, CLR set
 //   0xB000            SYNC and SELSRC set: registers chosen by control words
 //   0xC000            SLEEP, RESET, CLR cleared
+//   0xE000            SLEEP set, RESET and CLR cleared: the chip powers down
+//                     its DAC and clocks, the output stops; the registers
+//                     keep their contents
 //   0x3000|b, 0x3200|b  b0, b2 into the defer register (FREQ0 addresses 0, 2)
 //   0x2100|b, 0x2300|b  b1, b3 with the deferred byte into FREQ0 bits 0-15, 16-31
 //   0x3400|b, 0x3600|b  b0, b2 into the defer register (FREQ1 addresses 4, 6)
@@ -28,14 +31,24 @@ namespace ddsvfo {
 // across re-initialisations.
 extern bool freq1_active;
 
+// True from dds_sleep to the next load or initialisation, which wake the
+// chip. Starts false.
+extern bool chip_asleep;
+
 // One framed word: FSYNC low, 16 bits (data, SCLK low, SCLK high), FSYNC
 // high. 50 port writes.
 void dds_send_word(std::uint16_t word);
 
 // The ping-pong load: the four bytes of `tuning_word` into the register that
 // is not on the output, then the switch to it. The first load of a run goes
-// to FREQ1. 250 port writes.
+// to FREQ1. 250 port writes; a chip that dds_sleep put to sleep is woken
+// first (0xC000), so that it takes the words and then makes the new output.
 void dds_load_frequency(std::int32_t tuning_word);
+
+// Stops the output with the chip's own sleep control: 0xE000, SLEEP set.
+// For an output the chip cannot make, instead of a load; sent again on
+// every such pass, since a re-initialisation wakes the chip. 50 port writes.
+void dds_sleep();
 
 // PHASE`index` (0..3) := `value`, in two words that both address 8 + index.
 void dds_load_phase(std::uint16_t index, std::uint16_t value);
@@ -43,7 +56,7 @@ void dds_load_phase(std::uint16_t index, std::uint16_t value);
 // Re-evaluates the derived values from the settings, selects printer port
 // settings.port_number, then resets and configures the chip: latch 0, latch
 // FSYNC|SCLK, 0xF800, 0xB000, 0xC000, and phases 0, 1024, 2048, 3072. Loads
-// no frequency.
+// no frequency; leaves the chip awake.
 // REQUIRES: 1 <= settings.port_number <= 3 (the settings file's load repairs
 // any other number).
 void dds_initialise();

@@ -210,6 +210,41 @@ TEST_F(DdsTest, AlternationRunsOnAcrossReinitialisation) {
   EXPECT_EQ(model.output_word(), 0x01672325u);
 }
 
+TEST_F(DdsTest, SleepStopsTheChipUntilTheNextLoadWakesIt) {
+  dds_initialise();
+  dds_load_frequency(kVfoCWord);  // FREQ1
+  std::size_t start = port.data.size();
+  dds_sleep();
+  dds_sleep();  // every pass that cannot load sends it again
+  EXPECT_EQ(words_after(start), (Words{0xE000, 0xE000}));
+  EXPECT_EQ(port.data.size() - start, 100u);
+  EXPECT_TRUE(chip().sleep());
+  EXPECT_EQ(output_latch, 0x06);
+
+  start = port.data.size();
+  dds_load_frequency(kVfoDWord);
+  EXPECT_EQ(words_after(start), (Words{0xC000, 0x3025, 0x2123, 0x3267, 0x2301, 0x5000}));
+  ChipModel model = chip();
+  EXPECT_FALSE(model.sleep());
+  EXPECT_FALSE(model.reset());
+  EXPECT_EQ(model.output_word(), 0x01672325u);
+
+  start = port.data.size();
+  dds_load_frequency(kVfoCWord);  // awake: a plain load
+  EXPECT_EQ(words_after(start), (Words{0x3499, 0x25D3, 0x3665, 0x2701, 0x5800}));
+}
+
+TEST_F(DdsTest, InitialisationWakesASleepingChip) {
+  dds_initialise();
+  dds_sleep();
+  settings.port_number = 1;  // the P key
+  dds_initialise();
+  EXPECT_FALSE(chip().sleep());
+  const std::size_t start = port.data.size();
+  dds_load_frequency(kVfoCWord);
+  EXPECT_EQ(words_after(start), (Words{0x3499, 0x25D3, 0x3665, 0x2701, 0x5800}));
+}
+
 TEST_F(DdsTest, MaskFFAndMask0ReachTheSameChipStateThroughComplementaryBytes) {
   auto run = [this](std::uint8_t mask) {
     port.data.clear();

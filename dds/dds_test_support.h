@@ -37,6 +37,7 @@ inline void begin_dds_test(VfoSettings* saved) {
   settings.slowdown = 0;
   output_latch = 0;
   freq1_active = false;
+  chip_asleep = false;
 }
 
 // Detaches the port and puts back what begin_dds_test changed.
@@ -44,6 +45,7 @@ inline void end_dds_test(const VfoSettings& saved) {
   port_io_attach(nullptr);
   settings = saved;
   freq1_active = false;
+  chip_asleep = false;
 }
 
 // After dds_initialise and one load of each of `words`: within each load's

@@ -348,9 +348,11 @@ TEST_F(NetworkControl, TheScreenIsAFreshDrawingAfterEveryChangeFromAnySource) {
       {"End from six digits", "", keys::kEnd, [](VfoSettings& v) { v.frequency[2] = 145'899'000; }},
       {"typed 0.001", "", "0.001\r", [](VfoSettings& v) { v.frequency[2] = 1; }},
       {"Up to B", "", keys::kUp, [](VfoSettings& v) { v.selected_vfo = 1; }},
+      // Before the offset: with it the output, -750 MHz, is one the DDS
+      // cannot make, and the set is refused.
+      {"F 249999999 on B", "F 249999999", "", [](VfoSettings& v) { v.frequency[1] = 249'999'999; }},
       {"offset -1000000 kHz", "", std::string(keys::kF6) + "-1000000\r",
        [](VfoSettings& v) { v.offset[1] = Extended(-1'000'000'000); }},
-      {"F 249999999 on B", "F 249999999", "", [](VfoSettings& v) { v.frequency[1] = 249'999'999; }},
       {"offset 0.5 kHz", "", std::string(keys::kF6) + "0.5\r",
        [](VfoSettings& v) { v.offset[1] = Extended(500); }},
       {"multiplier 100", "", std::string(keys::kF2) + "100\r",
@@ -382,6 +384,113 @@ TEST_F(NetworkControl, TheScreenIsAFreshDrawingAfterEveryChangeFromAnySource) {
     ASSERT_EQ(seen, "");
   }
   EXPECT_EQ(end_program(), 0);
+}
+
+// A x4 chain set up with the offset the wrong way round, at 25 MHz: no
+// frequency of VFO A gives an output under the ceiling. The chip is put to
+// sleep instead of being sent a word that would wrap, row 17 says so in
+// white on red, a network set to such a frequency is refused, and the offset
+// set back to 0 wakes the chip with the word of the frequency it leaves.
+// Row 17 follows the steps, the network's sets and the VFO keys.
+TEST_F(NetworkControl, AnOutputTheChipCannotMakeStopsItUntilOneItCan) {
+  VfoSettings s = default_settings();
+  s.slowdown = 0;
+  s.frequency[0] = 7'074'000;
+  start_with(s, {"--trace=" + dir_.file("trace.txt")});
+  auto client = connect();
+  const auto row17 = [this] { return session_->row_text(17).substr(2); };
+  const auto expect_row17 = [&](const std::string& text) {
+    EXPECT_TRUE(session_->wait_for_cells(3, 17, text)) << session_->screen_text();
+    EXPECT_EQ(row17(), text + std::string(78 - text.size(), ' '));
+  };
+  expect_row17("DDS output 7.074000 MHz");
+  EXPECT_EQ(session_->foreground(3, 17), kLightGrey);
+  EXPECT_EQ(session_->background(3, 17), kBlue);
+
+  session_->send(keys::kF1);
+  ASSERT_TRUE(session_->wait_for_text("Enter new multiplier for VFO A: "));
+  session_->send("4\r");
+  // 7,074,000 x 4 is above the ceiling: the clamp brings A to 3,124,999 Hz.
+  expect_row17("DDS output 12.499996 MHz");
+
+  session_->send(keys::kF5);
+  ASSERT_TRUE(session_->wait_for_text("Enter new offset for VFO A [kHz]: "));
+  session_->send("9000\r");
+  // The clamp's bound, -5,875,000 Hz, gives exactly half the clock.
+  const std::string half = "DDS output 12.500000 MHz is above 12.499999 MHz: DDS stopped";
+  expect_row17(half);
+  EXPECT_EQ(session_->row_text(2).substr(1, 22), " VFO A = -5875.000 kHz");
+  for (int column = 3; column < 3 + static_cast<int>(half.size()); ++column) {
+    ASSERT_EQ(session_->foreground(column, 17), kWhite) << column;
+    ASSERT_EQ(session_->background(column, 17), kRed) << column;
+  }
+  EXPECT_EQ(session_->background(3 + static_cast<int>(half.size()), 17), kBlue);
+
+  session_->send(keys::kLeft);  // the clamp sets the frequency to 0: 36 MHz
+  expect_row17("DDS output 36.000000 MHz is above 12.499999 MHz: DDS stopped");
+  expect_reply(*client, "F 7074000\n", "RPRT -17\n");
+  expect_reply(*client, "f\n", "0\n");
+
+  session_->send(keys::kF5);
+  ASSERT_TRUE(session_->wait_for_text("Enter new offset for VFO A [kHz]: "));
+  session_->send("0\r");
+  expect_row17("DDS output 0.000000 MHz");
+  session_->send(keys::kHome);  // 1000 Hz x 4: word 687,195 makes 4000.0014 Hz
+  expect_row17("DDS output 0.004000 MHz");
+  expect_reply(*client, "F 1000000\n", "RPRT 0\n");
+  expect_row17("DDS output 4.000000 MHz");
+  session_->send("b");
+  expect_row17("DDS output 0.135700 MHz");
+  ASSERT_EQ(end_program(), 0);
+
+  std::vector<std::uint8_t> bytes;
+  int bad_line = 0;
+  ASSERT_TRUE(parse_trace(read_text_file(dir_.file("trace.txt")), &bytes, &bad_line))
+      << "line " << bad_line;
+  ChipModel chip;
+  // No register ever holds a word at or above half the clock.
+  int taken = 0;
+  for (const std::uint8_t byte : bytes) {
+    chip.feed(byte, 0xFF);
+    if (chip.words_taken() == taken) continue;
+    taken = chip.words_taken();
+    ASSERT_LT(chip.freq(0), 0x80000000u) << "word " << taken;
+    ASSERT_LT(chip.freq(1), 0x80000000u) << "word " << taken;
+  }
+  EXPECT_EQ(chip.dropped_frames(), 0);
+  const std::vector<std::uint16_t> kStartUp = {0xF800, 0xB000, 0xC000, 0x1800, 0x0800, 0x1900,
+                                               0x0904, 0x1A00, 0x0A08, 0x1B00, 0x0B0C};
+  const auto load = [](std::uint32_t word, int reg) {
+    const std::uint16_t base = reg == 1 ? 0x3400 : 0x3000;
+    return std::vector<std::uint16_t>{
+        static_cast<std::uint16_t>(base | (word & 0xFF)),
+        static_cast<std::uint16_t>((base - 0x0F00) | ((word >> 8) & 0xFF)),
+        static_cast<std::uint16_t>((base + 0x0200) | ((word >> 16) & 0xFF)),
+        static_cast<std::uint16_t>((base - 0x0D00) | ((word >> 24) & 0xFF)),
+        static_cast<std::uint16_t>(reg == 1 ? 0x5800 : 0x5000)};
+  };
+  std::vector<std::uint16_t> expected = kStartUp;
+  for (const auto& words : {load(1'215'303'946, 1),  // 7,074,000 Hz
+                            load(2'147'482'961, 0),  // 12,499,996 Hz
+                            std::vector<std::uint16_t>{0xE000},  // after the offset prompt
+                            std::vector<std::uint16_t>{0xE000},  // Left
+                            std::vector<std::uint16_t>{0xC000},  // offset 0: awake, then
+                            load(0, 1),                          // the load
+                            load(687'195, 0),                    // Home
+                            load(687'194'767, 1),                // F 1000000 (x 4)
+                            load(23'313'082, 0)}) {              // VFO B at 135,700 Hz
+    expected.insert(expected.end(), words.begin(), words.end());
+  }
+  EXPECT_EQ(chip.words(), expected);
+  // Asleep from 0xF800 to 0xC000 at the start, and from the first 0xE000
+  // to the 0xC000 that wakes it.
+  const auto& steps = chip.history();
+  ASSERT_EQ(steps.size(), expected.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].sleep, i < 2 || (i >= 21 && i < 23)) << "word " << i;
+  }
+  EXPECT_FALSE(chip.sleep());
+  EXPECT_EQ(chip.output_word(), 23'313'082u);
 }
 
 // The screens that hold the operator's attention refuse every set with

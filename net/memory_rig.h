@@ -20,6 +20,7 @@ class MemoryRig : public RigState {
   int selected_vfo() const override { return selected; }
   std::int64_t frequency_hz(int vfo) const override { return frequency[vfo]; }
   std::int64_t highest_frequency_hz(int vfo) const override { return highest[vfo]; }
+  bool output_fits(int vfo, std::int64_t hz) const override { return hz >= lowest_fitting[vfo]; }
   bool external_selection() const override { return external; }
   bool modal() const override { return is_modal; }
   RigMode mode(int vfo) const override { return modes[vfo]; }
@@ -31,6 +32,9 @@ class MemoryRig : public RigState {
   int selected = 0;
   std::int64_t frequency[kVfoCount];
   std::int64_t highest[kVfoCount];
+  // Below it the output is one the DDS cannot make (a negative offset times
+  // a large multiplier takes it below minus the ceiling).
+  std::int64_t lowest_fitting[kVfoCount] = {};
   bool external = false;
   bool is_modal = false;
   RigMode modes[kVfoCount];

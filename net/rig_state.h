@@ -38,6 +38,11 @@ class RigState {
   // The highest displayed frequency the clamp leaves unchanged for `vfo`;
   // below kLowestFrequencyHz when the clamp keeps none.
   virtual std::int64_t highest_frequency_hz(int vfo) const = 0;
+  // Whether the DDS can make the output that displayed frequency `hz` gives
+  // on `vfo`; a set to one it cannot make is refused as out of range, as one
+  // above highest_frequency_hz is.
+  // REQUIRES: kLowestFrequencyHz <= hz <= highest_frequency_hz(vfo).
+  virtual bool output_fits(int vfo, std::int64_t hz) const = 0;
   // True while the printer-port status pins choose the VFO.
   virtual bool external_selection() const = 0;
   // True while a prompt, a help page or the start-up pause holds the screen.
@@ -48,7 +53,8 @@ class RigState {
   // and never while modal(). Each returns once the change has taken effect
   // (the program runs its full pass: clamp, redraw, tuning word, DDS load),
   // so a read that follows on the same line sees the result.
-  // REQUIRES: kLowestFrequencyHz <= hz <= highest_frequency_hz(vfo).
+  // REQUIRES: kLowestFrequencyHz <= hz <= highest_frequency_hz(vfo), and
+  // output_fits(vfo, hz).
   virtual void set_frequency_hz(int vfo, std::int64_t hz) = 0;
   // REQUIRES: !external_selection().
   virtual void select_vfo(int vfo) = 0;

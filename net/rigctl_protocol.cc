@@ -406,6 +406,7 @@ class LineRunner {
     if (!parse_hertz(text, hz)) return kRigctlInvalidParameter;
     if (state_.modal()) return kRigctlRejected;
     if (hz < kLowestFrequencyHz || hz > state_.highest_frequency_hz(vfo)) return kRigctlOutOfDomain;
+    if (!state_.output_fits(vfo, hz)) return kRigctlOutOfDomain;
     if (hz != state_.frequency_hz(vfo)) {
       state_.set_frequency_hz(vfo, hz);
       result_.changed = true;

@@ -67,7 +67,8 @@ struct RigctlResult {
 // Supported, by short and long name:
 //   F set_freq HZ         the selected VFO's displayed frequency; HZ is a
 //                         decimal real rounded to whole Hz, ties to even;
-//                         RPRT -17 outside the range the clamp keeps, -1 when
+//                         RPRT -17 outside the range the clamp keeps or
+//                         for an output the DDS cannot make, -1 when
 //                         unparsable
 //   f get_freq            that frequency in whole Hz
 //   M set_mode MODE PB    a Hamlib mode name; PB in Hz, 0 the mode's normal

@@ -344,6 +344,19 @@ TEST(RigctlProtocol, FrequencyIsWholeHertzRoundedTiesToEvenWithinTheClamp) {
   }
 }
 
+TEST(RigctlProtocol, FrequencyWhoseOutputTheDdsCannotMakeIsOutOfRange) {
+  MemoryRig rig;
+  rig.lowest_fitting[0] = 1'000'000;
+  rig.lowest_fitting[1] = 61'000'000;  // none: the clamp's range ends first
+  EXPECT_EQ(rigctl_execute("F 999999.4", rig).reply, "RPRT -17\n");
+  EXPECT_EQ(rigctl_execute("F 999999.5", rig).reply, "RPRT 0\n");
+  EXPECT_EQ(rigctl_execute("f", rig).reply, "1000000\n");
+  EXPECT_EQ(rig.sets, 1);
+  EXPECT_EQ(rigctl_execute("V VFOB", rig).reply, "RPRT 0\n");
+  EXPECT_EQ(rigctl_execute("F 14074000", rig).reply, "RPRT -17\n");
+  EXPECT_EQ(rigctl_execute("f", rig).reply, "7074000\n");
+}
+
 TEST(RigctlProtocol, OnlyAnAcceptedSetThatChangesTheStateIsAnEvent) {
   struct Case {
     std::string_view line;

@@ -1,5 +1,6 @@
 #include "ui/main_screen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 #include "console/console.h"
 #include "console/number_format.h"
 #include "core/settings.h"
+#include "core/tuning.h"
 #include "port/port_io.h"
 #include "port/printer_ports.h"
 
@@ -157,6 +159,77 @@ void draw_vfo(int i) {
   blank_through(kOffsetEnd);
 }
 
+// Hertz, 0 or more, as megahertz with six decimals: 7074000 gives
+// "7.074000". From the integer, with no MPFR call, as kilohertz_text.
+std::string megahertz_text(long long hertz) {
+  std::string micro = std::to_string(hertz % 1'000'000);
+  micro.insert(0, 6 - micro.size(), '0');
+  return std::to_string(hertz / 1'000'000) + "." + micro;
+}
+
+// A real number of hertz in MHz to the hertz.
+std::string megahertz_text(Extended hertz) { return format_fixed(hertz / Extended(1'000'000), 0, 6); }
+
+// 2^32: integer bit alone, exponent 32.
+constexpr Extended kTwoTo32 = Extended::from_bits({0x8000000000000000u, 16383 + 32});
+
+FieldText<Extended> stopped_output_text;
+FieldText<Extended> ceiling_text;
+
+// Row 17: the output the chip makes for the selected VFO, in the frame's
+// grey: the word times the clock / 2^32, to the hertz, what the chip's
+// frequency register really gives. A negative word makes the mirror
+// frequency: its magnitude is shown, said to be a negative word. When the
+// chip cannot make the output and sleeps (selected_output), the row says so
+// in white on red instead; otherwise a VFO whose offset times multiplier
+// alone is above the ceiling (no frequency of it can be tuned) is named in
+// white on red after the output. Written across the whole row, so that a
+// shorter text leaves nothing of a longer one.
+void draw_output_row() {
+  const SelectedOutput output = selected_output();
+  const std::string ceiling =
+      std::string(ceiling_text.of(output_ceiling, [](Extended hz) { return megahertz_text(hz); }));
+  std::string text;
+  std::string notice;
+  if (output.fits) {
+    const Extended made = Extended(output.word) * settings.dds_clock / kTwoTo32;
+    const std::int32_t hertz = round_to_word(made);  // |made| < dds_clock / 2
+    text = "DDS output " + megahertz_text(std::llabs(hertz)) + " MHz";
+    if (output.word < 0) text += " (negative word)";
+    std::string letters;
+    int stuck = 0;
+    for (int i = 0; i < kVfoCount; ++i) {
+      if (vfo_can_tune(i)) continue;
+      if (stuck++ > 0) letters += ", ";
+      letters += static_cast<char>('A' + i);
+    }
+    if (stuck > 0) {
+      const std::string who = (stuck == 1 ? "VFO " : "VFOs ") + letters;
+      notice = who + ": offset x multiplier above " + ceiling + " MHz";
+      if (text.size() + 2 + notice.size() > kScreenColumns - 2) notice = who + ": offset too high";
+      text += "  ";
+    }
+  } else {
+    const bool negative = output.output.signbit();
+    notice = "DDS output " +
+             std::string(stopped_output_text.of(output.output, [](Extended hz) { return megahertz_text(hz); })) +
+             " MHz is " + (negative ? "below -" : "above ") + ceiling + " MHz: DDS stopped";
+  }
+  std::string rest(kScreenColumns - 2 - std::min<std::size_t>(text.size() + notice.size(), kScreenColumns - 2), ' ');
+  console_move_to(3, 17);
+  console_set_foreground(kLightGrey);
+  console_write_text(text);
+  if (!notice.empty()) {
+    notice.resize(std::min<std::size_t>(notice.size(), kScreenColumns - 2 - text.size()));
+    console_set_foreground(kWhite);
+    console_set_background(kRed);
+    console_write_text(notice);
+    console_set_background(kBlue);
+    console_set_foreground(kLightGrey);
+  }
+  console_write_text(rest);
+}
+
 // A status line (the port's on row 21, the network's on row 23) in the
 // frame's grey from column 3: written across the whole row, so that a
 // shorter text leaves nothing of a longer one before it, and cut at the
@@ -218,6 +291,7 @@ void draw_values() {
   console_write_text(printer_port(settings.port_number).hex);
   console_write_text(")");
 
+  draw_output_row();
   draw_status_row(21, io_describe_port());  // how the bytes go out
 
   begin_panel_line(16, "[V] ");

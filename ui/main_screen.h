@@ -6,6 +6,9 @@
 //   rows 2,4,5 col 28  key hints
 //   rows 7-10  col 3   multipliers [F1]-[F4]; col 30 offsets [F5]-[F8]
 //   rows 12-16 col 3   clock [F], slowdown [S], mask [I], port [P], mode [V]
+//   row 17     col 3   the output the DDS makes, in grey; white on red when
+//                      it cannot make it and sleeps, or when a VFO has no
+//                      frequency it can tune
 //   rows 19,20 col 3   "[F10] for help", "[ESC] to exit"
 //   row 21     col 3   how the bytes reach the port, in grey
 //   row 22     col 3   the open prompt, if any
@@ -21,8 +24,8 @@ namespace ddsvfo {
 // The frame. REQUIRES: the screen has just been cleared. Leaves cyan in force.
 void draw_static_screen();
 
-// The values panel from the current settings, and the port's state from its
-// backend. Leaves light green on blue in force, the colours of the messages
+// The values panel from the current settings, the selected VFO's output
+// (core/tuning.h's selected_output), and the port's state from its backend. Leaves light green on blue in force, the colours of the messages
 // written after the main loop ends.
 void draw_values();
 

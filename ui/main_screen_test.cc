@@ -67,8 +67,9 @@ const Row kDefaultScreen[kScreenRows] = {
      "..llllggggggggggggggggggggggggggggggg"},
     {"  [V] VFO selection: KEYBOARD",
      "..llllggggggggggggggggggggggg"},
-    {"",
-     ""},
+    // What the chip makes of VFO A; the grey runs to the end of the row.
+    {"  DDS output 0.000000 MHz",
+     ".." + std::string(78, 'l')},
     {"",
      ""},
     {"  [F10] for help",
@@ -180,6 +181,83 @@ TEST_F(MainScreen, FrequencyTextIsTheTablesExtendedFormula) {
     const std::string text = format_fixed(Extended(hertz) / Extended(1000) + nudge, 8, 3);
     ASSERT_EQ(console_screen().row_text(5).substr(10, text.size()), text) << hertz << " Hz";
   }
+}
+
+// Row 17: what the chip makes of the selected VFO, the word times the clock
+// / 2^32 to the hertz, in grey; white on red where the chip is stopped or a
+// VFO can tune no frequency. The grey runs to the end of the row.
+TEST_F(MainScreen, OutputRowShowsWhatTheChipMakes) {
+  struct Case {
+    const char* what;
+    void (*change)(VfoSettings&);
+    const char* grey;  // the text in grey, then
+    const char* red;   // the text in white on red
+  } const kCases[] = {
+      {"VFO A at 0 Hz", [](VfoSettings&) {}, "DDS output 0.000000 MHz", ""},
+      {"VFO A at 7074 kHz", [](VfoSettings& s) { s.frequency[0] = 7'074'000; }, "DDS output 7.074000 MHz", ""},
+      // Word 23,450,521 makes 136,500.0004 Hz.
+      {"VFO C selected", [](VfoSettings& s) { s.selected_vfo = 2; }, "DDS output 0.136500 MHz", ""},
+      {"the ceiling itself", [](VfoSettings& s) { s.frequency[0] = 12'499'999; }, "DDS output 12.499999 MHz", ""},
+      {"output x 4 after an offset", [](VfoSettings& s) {
+         s.frequency[0] = 1'000'000;
+         s.offset[0] = Extended(-500'000);
+         s.multiplier[0] = Extended(4);
+       }, "DDS output 2.000000 MHz", ""},
+      // Word -171,799 makes -999.9985 Hz: the chip makes its mirror, 1 kHz.
+      {"negative word", [](VfoSettings& s) { s.offset[0] = Extended(-1000); }, "DDS output 0.001000 MHz (negative word)", ""},
+      {"36 MHz at x 4", [](VfoSettings& s) {
+         s.offset[0] = Extended(9'000'000);
+         s.multiplier[0] = Extended(4);
+       }, "", "DDS output 36.000000 MHz is above 12.499999 MHz: DDS stopped"},
+      {"half the clock", [](VfoSettings& s) {
+         s.frequency[0] = -5'875'000;
+         s.offset[0] = Extended(9'000'000);
+         s.multiplier[0] = Extended(4);
+       }, "", "DDS output 12.500000 MHz is above 12.499999 MHz: DDS stopped"},
+      {"half a hertz above the ceiling", [](VfoSettings& s) { s.offset[0] = Extended::decimal("12499999.5"); },
+       "", "DDS output 12.500000 MHz is above 12.499999 MHz: DDS stopped"},
+      {"far below zero", [](VfoSettings& s) {
+         s.offset[0] = Extended(-1'000'000'000);
+         s.multiplier[0] = Extended(100);
+       }, "", "DDS output -100000.000000 MHz is below -12.499999 MHz: DDS stopped"},
+      {"just above minus the ceiling", [](VfoSettings& s) { s.offset[0] = Extended(-12'500'000); },
+       "", "DDS output -12.500000 MHz is below -12.499999 MHz: DDS stopped"},
+      {"minus the ceiling", [](VfoSettings& s) { s.offset[0] = Extended(-12'499'999); },
+       "DDS output 12.499999 MHz (negative word)", ""},
+      {"another VFO with no frequency", [](VfoSettings& s) {
+         s.frequency[0] = 7'074'000;
+         s.offset[1] = Extended(9'000'000);
+         s.multiplier[1] = Extended(4);
+       }, "DDS output 7.074000 MHz  ", "VFO B: offset x multiplier above 12.499999 MHz"},
+      {"two VFOs with no frequency, and a negative word", [](VfoSettings& s) {
+         s.offset[0] = Extended(-1000);
+         s.offset[1] = Extended(13'000'000);
+         s.offset[3] = Extended(1'000'000);
+         s.multiplier[3] = Extended(100);
+       }, "DDS output 0.001000 MHz (negative word)  ", "VFOs B, D: offset too high"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    settings = default_settings();
+    c.change(settings);
+    restart_screen();
+    draw_main_screen();
+    const std::string grey = c.grey, red = c.red;
+    EXPECT_EQ(screen_row(17), "  " + grey + red);
+    EXPECT_EQ(screen_colours(17),
+              ".." + std::string(grey.size(), 'l') + std::string(red.size(), 'R') +
+                  std::string(78 - grey.size() - red.size(), 'l'));
+  }
+}
+
+TEST_F(MainScreen, OutputRowLeavesNothingOfALongerText) {
+  settings.offset[0] = Extended(9'000'000);
+  settings.multiplier[0] = Extended(4);
+  draw_main_screen();
+  settings.offset[0] = Extended(0);
+  draw_values();
+  EXPECT_EQ(screen_row(17), "  DDS output 0.000000 MHz");
+  EXPECT_EQ(screen_colours(17), ".." + std::string(78, 'l'));
 }
 
 // Every cell of the screen: red exactly on the selected line from column 2

@@ -77,6 +77,8 @@ void prompt_frequency(int vfo, char typed) {
     // (ties to even) stays within it.
     const Extended hertz = khz * kFrequencyUnit;
     if (!(hertz >= Extended(0) && hertz <= Extended(highest_kept_frequency(vfo)))) return false;
+    // Nor one whose output the DDS cannot make (far below zero).
+    if (!output_fits(vfo, round_to_word(hertz))) return false;
     settings.frequency[vfo] = round_to_word(hertz);
     return true;
   }, std::string_view(&typed, 1));

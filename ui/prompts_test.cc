@@ -159,6 +159,9 @@ TEST_F(Prompts, FrequencyBoundIsTheClamps) {
       // 12,499,999 + 1,000,000 Hz
       {"offset -1000 kHz", [](VfoSettings& s) { s.offset[1] = Extended(-1'000'000); }, "13499.999", 13'499'999},
       {"offset -1000 kHz, above", [](VfoSettings& s) { s.offset[1] = Extended(-1'000'000); }, "13500", -1},
+      // x 100 takes the output below minus the ceiling up to 875,000 Hz.
+      {"offset -1000 kHz x 100, below", [](VfoSettings& s) { s.offset[1] = Extended(-1'000'000); s.multiplier[1] = Extended(100); }, "874.999", -1},
+      {"offset -1000 kHz x 100, within", [](VfoSettings& s) { s.offset[1] = Extended(-1'000'000); s.multiplier[1] = Extended(100); }, "875.001", 875'001},
       // 1 MHz clock: 499,999 Hz
       {"clock 1 MHz", [](VfoSettings& s) { s.dds_clock = Extended(1'000'000); }, "499.999", 499'999},
       {"clock 1 MHz, above", [](VfoSettings& s) { s.dds_clock = Extended(1'000'000); }, "500", -1},
