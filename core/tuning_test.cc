@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -308,7 +310,8 @@ TEST_F(Tuning, AnOutputThatFitsNeverHasAWrappedWord) {
     // Frequencies near where the output crosses either ceiling.
     const Extended edge = (random() % 2 ? output_ceiling : Extended(0) - output_ceiling) / settings.multiplier[0] -
                           settings.offset[0];
-    settings.frequency[0] = truncate_to_int32(edge) + static_cast<std::int32_t>(random() % 5) - 2;
+    const std::int64_t near = std::int64_t{truncate_to_int32(edge)} + static_cast<std::int64_t>(random() % 5) - 2;
+    settings.frequency[0] = static_cast<std::int32_t>(std::clamp<std::int64_t>(near, INT32_MIN, INT32_MAX));
     const SelectedOutput output = selected_output();
     if (!output.fits) continue;
     ++fitting;
