@@ -58,9 +58,8 @@ int print(const std::string& text, const char* what) {
 
 int run(int argc, char** argv, const char* version) {
   Options options;
-  std::string error;
-  if (!parse_options(argc, argv, &options, &error)) {
-    complain(error);
+  if (const Status status = parse_options(argc, argv, &options); !status.ok()) {
+    complain(status.message());
     return 2;
   }
   if (options.help) return print(usage_text(), "the help text");
@@ -69,9 +68,8 @@ int run(int argc, char** argv, const char* version) {
   // The network first: an address that cannot be had (a port in use) is an
   // error of the command line, with the terminal untouched and no trace file.
   if (!options.rigctld_address.empty()) {
-    if (const std::string problem = start_network_control(options.rigctld_address);
-        !problem.empty()) {
-      complain(problem);
+    if (const Status status = start_network_control(options.rigctld_address); !status.ok()) {
+      complain(status.message());
       return 2;
     }
   }
@@ -80,11 +78,12 @@ int run(int argc, char** argv, const char* version) {
   // leaves the terminal untouched. A run that then cannot have the terminal
   // leaves no trace file: the trace removes a file it created and never
   // wrote to when it goes.
-  std::unique_ptr<PortBackend> port = make_port_backend(options.port, &error);
-  if (!port) {
-    complain(error);
+  std::unique_ptr<PortBackend> port;
+  if (const Status status = make_port_backend(options.port, &port); !status.ok()) {
+    complain(status.message());
     return 2;
   }
+  std::string error;
   std::unique_ptr<ConsoleBackend> console = open_ncurses_console(&error);
   if (!console) {
     complain(error);

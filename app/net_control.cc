@@ -93,14 +93,14 @@ ServerSource g_source;
 
 }  // namespace
 
-std::string start_network_control(std::string_view address) {
+Status start_network_control(std::string_view address) {
   // One line per client per wake-up: a key that comes while the clients are
   // served waits for at most one line of each, not for a batch; a client
   // that waits for each reply loses nothing by it.
   g_server = std::make_unique<RigctlServer>(g_rig, RigctlLimits{.lines_per_client = 1});
-  std::string error = g_server->listen(address);
-  if (!error.empty()) g_server.reset();
-  return error;
+  Status status = g_server->listen(address);
+  if (!status.ok()) g_server.reset();
+  return status;
 }
 
 void attach_network_control() {

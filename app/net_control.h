@@ -15,12 +15,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+
 namespace ddsvfo {
 
-// Listens on `address` (see RigctlServer::listen). Returns "" or one line
+// Listens on `address` (see RigctlServer::listen). Fails with one line
 // naming the address and the reason. Before the terminal is taken, so that a
 // port in use is an error of the command line.
-[[nodiscard]] std::string start_network_control(std::string_view address);
+Status start_network_control(std::string_view address);
 
 // Lets the console's wait serve the server; nothing when it is off.
 // REQUIRES: a console is attached.

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -10,16 +12,6 @@
 namespace ddsvfo {
 
 namespace {
-
-// Splits "--name=value"; returns false when `arg` does not start with `name=`.
-bool take_value(std::string_view arg, std::string_view name, std::string_view* value) {
-  if (arg.size() <= name.size() || arg.substr(0, name.size()) != name ||
-      arg[name.size()] != '=') {
-    return false;
-  }
-  *value = arg.substr(name.size() + 1);
-  return true;
-}
 
 bool takes_option(const PortMethod& method, std::string_view name) {
   return std::any_of(method.options.begin(), method.options.end(),
@@ -36,84 +28,165 @@ std::string one_of(const std::vector<std::string>& names) {
   return text;
 }
 
-// Takes --NAME=VALUE when some method has an option NAME; false otherwise.
-bool take_method_option(std::string_view arg, PortBackendValues* values) {
-  for (const PortMethod& method : port_methods()) {
-    for (const PortBackendOption& option : method.options) {
-      std::string_view value;
-      if (take_value(arg, std::string("--") + option.name, &value)) {
-        (*values)[option.name] = value;
-        return true;
-      }
-    }
-  }
-  return false;
-}
+// The long options: the program's own, then every method's from the table,
+// each with what --help calls its value ("" for none).
+enum class Kind { kHelp, kVersion, kPort, kTrace, kRigctld, kNotRigctld, kMethodOption };
 
-// Every option that takes a value, and what --help calls the value.
-std::vector<std::pair<std::string, std::string>> value_options() {
-  std::vector<std::pair<std::string, std::string>> options = {{"port", "METHOD"},
-                                                              {"trace", "FILE"}};
+struct LongOption {
+  std::string name;
+  int has_arg;  // no_argument, required_argument or optional_argument
+  Kind kind;
+  std::string value;
+};
+
+std::vector<LongOption> long_options() {
+  std::vector<LongOption> options = {
+      {"help", no_argument, Kind::kHelp, ""},
+      {"version", no_argument, Kind::kVersion, ""},
+      {"port", required_argument, Kind::kPort, "METHOD"},
+      {"trace", required_argument, Kind::kTrace, "FILE"},
+      {"rigctld", optional_argument, Kind::kRigctld, "[ADDR:]PORT"},
+      // Hamlib's client, not its server: never taken as short for --rigctld.
+      {"rigctl", no_argument, Kind::kNotRigctld, ""},
+  };
   for (const PortMethod& method : port_methods()) {
     for (const PortBackendOption& option : method.options) {
-      options.emplace_back(option.name, option.value);
+      if (std::none_of(options.begin(), options.end(),
+                       [&](const LongOption& o) { return o.name == option.name; })) {
+        options.push_back({option.name, required_argument, Kind::kMethodOption, option.value});
+      }
     }
   }
   return options;
 }
 
-// "--trace" or "--trace=" alone: the message that the option needs a value.
-bool lacks_value(std::string_view arg, std::string* error) {
-  for (const auto& [name, value] : value_options()) {
-    const std::string option = "--" + name;
-    if (arg == option || arg == option + "=") {
-      *error = option + " needs a value: " + option + "=" + value;
-      return true;
+constexpr int kFirstLong = 256;  // getopt_long's answer for long option i: kFirstLong + i
+
+std::string needs_a_value(const LongOption& option) {
+  return "--" + option.name + " needs a value: --" + option.name + "=" + option.value;
+}
+
+// What getopt_long refused in `arg` ("--gpio", "--frobnicate=1"): an
+// abbreviation of several options, or none at all.
+Status refused_long_option(std::string_view arg, const std::vector<LongOption>& options) {
+  const std::string_view name = arg.substr(2, arg.find('=') - 2);
+  std::vector<std::string> matches;
+  for (const LongOption& option : options) {
+    if (option.kind != Kind::kNotRigctld && option.name.compare(0, name.size(), name) == 0) {
+      matches.push_back("--" + option.name);
     }
   }
-  return false;
+  if (!name.empty() && matches.size() > 1) {
+    return Status::InvalidArgument("'" + std::string(arg) + "' is short for " + one_of(matches));
+  }
+  return Status::InvalidArgument("unknown argument '" + std::string(arg) + "' (try --help)");
+}
+
+Status unknown_argument(std::string_view arg) {
+  return Status::InvalidArgument("unknown argument '" + std::string(arg) + "' (try --help)");
+}
+
+// Takes the value of option `option`.
+Status take(const LongOption& option, const char* value, Options* options) {
+  const std::string_view text = value ? value : "";
+  switch (option.kind) {
+    case Kind::kHelp:
+      options->help = true;
+      break;
+    case Kind::kVersion:
+      options->version = true;
+      break;
+    case Kind::kPort:
+      if (text.empty()) return Status::InvalidArgument(needs_a_value(option));
+      options->port.method = find_port_method(text);
+      if (!options->port.method) {
+        std::vector<std::string> names;
+        for (const PortMethod& method : port_methods()) names.push_back(method.name);
+        return Status::InvalidArgument("unknown port method '" + std::string(text) + "' (use " +
+                                       one_of(names) + ")");
+      }
+      break;
+    case Kind::kTrace:
+      if (text.empty()) return Status::InvalidArgument(needs_a_value(option));
+      options->port.trace_file = text;
+      break;
+    case Kind::kRigctld:
+      if (!value) {
+        options->rigctld_address = kDefaultRigctlAddress;
+      } else if (text.empty()) {
+        return Status::InvalidArgument("--rigctld= needs a value after the '=': --rigctld=" +
+                                       option.value + ", or no '=' for " +
+                                       std::string(kDefaultRigctlAddress));
+      } else {
+        options->rigctld_address = text;
+      }
+      break;
+    case Kind::kNotRigctld:
+      return Status::InvalidArgument("unknown argument '--rigctl' (the server is --rigctld)");
+    case Kind::kMethodOption:
+      if (text.empty()) return Status::InvalidArgument(needs_a_value(option));
+      options->port.values[option.name] = text;
+      break;
+  }
+  return Status::OK();
 }
 
 }  // namespace
 
-bool parse_options(int argc, const char* const* argv, Options* options, std::string* error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    std::string_view value;
-    if (lacks_value(arg, error)) return false;
-    if (arg == "--help" || arg == "-h") {
+Status parse_options(int argc, const char* const* argv, Options* options) {
+  const std::vector<LongOption> table = long_options();
+  std::vector<option> getopt_table;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    getopt_table.push_back({table[i].name.c_str(), table[i].has_arg, nullptr,
+                            kFirstLong + static_cast<int>(i)});
+  }
+  getopt_table.push_back({nullptr, 0, nullptr, 0});
+
+  // "-": every argument in order, a word that is no option as 1; ":": a
+  // missing value as ':'. No message of getopt's own; optind 0 starts
+  // afresh (glibc).
+  opterr = 0;
+  optind = 0;
+  // With "-" getopt_long never reorders argv, so the cast writes nothing.
+  char* const* args = const_cast<char* const*>(argv);
+  for (;;) {
+    const int got = getopt_long(argc, args, "-:h", getopt_table.data(), nullptr);
+    if (got == -1) break;
+    if (got == 'h') {
       options->help = true;
-    } else if (arg == "--version") {
-      options->version = true;
-    } else if (take_value(arg, "--port", &value)) {
-      options->port.method = find_port_method(value);
-      if (!options->port.method) {
-        std::vector<std::string> names;
-        for (const PortMethod& method : port_methods()) names.push_back(method.name);
-        *error = "unknown port method '" + std::string(value) + "' (use " + one_of(names) + ")";
-        return false;
+    } else if (got >= kFirstLong) {
+      Status status = take(table[static_cast<std::size_t>(got - kFirstLong)], optarg, options);
+      if (!status.ok()) return status;
+    } else if (got == ':') {
+      // optopt names the long option whose value is missing (the last word).
+      if (optopt >= kFirstLong) {
+        const LongOption& option = table[static_cast<std::size_t>(optopt - kFirstLong)];
+        return Status::InvalidArgument(needs_a_value(option));
       }
-    } else if (take_value(arg, "--trace", &value)) {
-      options->port.trace_file = value;
-    } else if (arg == "--rigctld") {
-      options->rigctld_address = kDefaultRigctlAddress;
-    } else if (take_value(arg, "--rigctld", &value) && !value.empty()) {
-      options->rigctld_address = value;
-    } else if (!take_method_option(arg, &options->port.values)) {
-      *error = "unknown argument '" + std::string(arg) + "' (try --help)";
-      return false;
+      return unknown_argument(argv[optind - 1]);
+    } else if (got == 1) {
+      return unknown_argument(optarg);
+    } else {  // '?'
+      if (optopt >= kFirstLong) {
+        return Status::InvalidArgument(
+            "--" + table[static_cast<std::size_t>(optopt - kFirstLong)].name + " takes no value");
+      }
+      if (optopt != 0) return unknown_argument(std::string("-") + static_cast<char>(optopt));
+      return refused_long_option(argv[optind - 1], table);
     }
   }
+  // After "--": words that are no options, and the program takes none.
+  if (optind < argc) return unknown_argument(argv[optind]);
+
   for (const auto& [name, value] : options->port.values) {
     if (takes_option(*options->port.method, name)) continue;
     std::vector<std::string> owners;
     for (const PortMethod& method : port_methods()) {
       if (takes_option(method, name)) owners.push_back(std::string("--port=") + method.name);
     }
-    *error = "--" + name + " goes with " + one_of(owners);
-    return false;
+    return Status::InvalidArgument("--" + name + " goes with " + one_of(owners));
   }
-  return true;
+  return Status::OK();
 }
 
 std::string usage_text() {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/status.h"
 #include "port/port_backends.h"
 
 namespace ddsvfo {
@@ -20,11 +21,13 @@ struct Options {
   std::string rigctld_address;
 };
 
-// Parses argv[1..]. Returns false with a one-line message in `error` (naming
-// the offending argument) for anything it does not know, and for an option
-// of another method than the chosen one.
-[[nodiscard]] bool parse_options(int argc, const char* const* argv, Options* options,
-                                 std::string* error);
+// Parses argv[1..] as GNU programs do (getopt_long): --NAME=VALUE or
+// --NAME VALUE, any unambiguous abbreviation of NAME, -h for --help, and
+// "--" to end the options; the program takes no other words. Fails
+// (InvalidArgument) with a one-line message naming the offending argument
+// for anything it does not know, an option whose value is missing, and an
+// option of another method than the chosen one.
+Status parse_options(int argc, const char* const* argv, Options* options);
 
 // The text of --help.
 std::string usage_text();

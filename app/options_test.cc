@@ -9,7 +9,9 @@ namespace {
 
 bool parse(std::vector<const char*> args, Options* options, std::string* error) {
   args.insert(args.begin(), "ddsvfo");
-  return parse_options(static_cast<int>(args.size()), args.data(), options, error);
+  const Status status = parse_options(static_cast<int>(args.size()), args.data(), options);
+  *error = status.message();
+  return status.ok();
 }
 
 TEST(Options, NoArgumentsMeansPpdevAndNothingElse) {
@@ -103,6 +105,63 @@ TEST(Options, OptionWithoutAValueSaysItNeedsOne) {
       EXPECT_FALSE(parse({"--port=sim", arg.c_str()}, &parsed, &error));
       EXPECT_EQ(error, option + " needs a value: " + option + "=" + value);
     }
+  }
+}
+
+// The forms of any GNU program (getopt_long): the value after a space or an
+// equals sign, unambiguous abbreviations, and "--" ending the options.
+TEST(Options, GnuFormsAreTaken) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* method;
+    const char* status_file;  // "" for none
+    const char* trace;
+  } const kCases[] = {
+      {{"--port=sim"}, "sim", "", ""},
+      {{"--port", "sim"}, "sim", "", ""},
+      {{"--po", "sim"}, "sim", "", ""},
+      {{"--p=sim", "--stat=pins.txt"}, "sim", "pins.txt", ""},
+      {{"--port", "sim", "--status-file", "pins.txt", "--trace", "t.txt"}, "sim", "pins.txt",
+       "t.txt"},
+      {{"--tr=t.txt", "--port=sim", "--"}, "sim", "", "t.txt"},
+      {{"--"}, "ppdev", "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args[0] + std::string(" ...") + std::to_string(c.args.size()));
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parse(c.args, &options, &error)) << error;
+    EXPECT_STREQ(options.port.method->name, c.method);
+    EXPECT_EQ(port_backend_value(options.port.values, "status-file"), c.status_file);
+    EXPECT_EQ(options.port.trace_file, c.trace);
+  }
+  Options options;
+  std::string error;
+  ASSERT_TRUE(parse({"--he", "--vers"}, &options, &error)) << error;
+  EXPECT_TRUE(options.help);
+  EXPECT_TRUE(options.version);
+}
+
+TEST(Options, GnuFormsThatCannotWorkSayWhy) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* message;
+  } const kCases[] = {
+      {{"--port=sim", "--gpio=x"}, "'--gpio=x' is short for --gpio-chip or --gpio-lines"},
+      {{"--help=yes"}, "--help takes no value"},
+      {{"--", "--port=sim"}, "unknown argument '--port=sim' (try --help)"},
+      {{"--port=sim", "extra"}, "unknown argument 'extra' (try --help)"},
+      {{"--rigctld", "4533"}, "unknown argument '4533' (try --help)"},  // no = for an optional value
+      {{"--trace"}, "--trace needs a value: --trace=FILE"},
+      {{"--port", ""}, "--port needs a value: --port=METHOD"},
+      {{"--rigctl"}, "unknown argument '--rigctl' (the server is --rigctld)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.message);
+    Options options;
+    std::string error;
+    EXPECT_FALSE(parse(c.args, &options, &error));
+    EXPECT_EQ(error, c.message);
   }
 }
 

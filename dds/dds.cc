@@ -78,7 +78,8 @@ void dds_load_phase(std::uint16_t index, std::uint16_t value) {
 void dds_initialise() {
   update_derived_values();
   io_set_slowdown(settings.slowdown);
-  g_port_problem = io_select_port(settings.port_number);
+  const Status selected = io_select_port(settings.port_number);
+  g_port_problem = selected.ok() ? io_take_port_warning() : selected.message();
 
   port_clear_bits(0xFF);
   // FSYNC and SCLK rise together, so that SCLK is already high when the

@@ -21,7 +21,7 @@ class DdsTest : public ::testing::Test {
   void SetUp() override {
     begin_dds_test(&saved_);
     port_io_attach(&port);
-    ASSERT_EQ(io_select_port(2), "");  // as dds_initialise does for the default port
+    ASSERT_EQ(io_select_port(2).message(), "");  // as dds_initialise does for the default port
   }
   void TearDown() override { end_dds_test(saved_); }
 

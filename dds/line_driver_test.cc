@@ -20,7 +20,7 @@ class LineDriverTest : public ::testing::Test {
   void SetUp() override {
     begin_dds_test(&saved_);
     port_io_attach(&port);
-    ASSERT_EQ(io_select_port(2), "");
+    ASSERT_EQ(io_select_port(2).message(), "");
     slowdown_count = &increments;
   }
   void TearDown() override {

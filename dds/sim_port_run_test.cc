@@ -31,7 +31,7 @@ TEST(SimPort, ExternalSelectorFollowsTheFile) {
   const std::string file = scratch.file("status");
   SimPort port(file);
   port_io_attach(&port);
-  ASSERT_EQ(io_select_port(3), "");
+  ASSERT_EQ(io_select_port(3).message(), "");
   write_text_file(file, "0x20");
   EXPECT_EQ(read_select_pins(), 2);
   write_text_file(file, "0x10");
@@ -55,8 +55,8 @@ TEST_F(SimTraceRun, DecodesIntoStartUpAndTwoLoads) {
   PortOptions options;
   options.method = find_port_method("sim");
   options.trace_file = scratch_.file("t.txt");
-  std::string error;
-  auto port = make_port_backend(options, &error);
+  std::unique_ptr<PortBackend> port;
+  const std::string error = make_port_backend(options, &port).message();
   ASSERT_NE(port, nullptr) << error;
   port_io_attach(port.get());
 

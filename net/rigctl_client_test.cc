@@ -32,7 +32,7 @@ ClientRun run_rigctl(RigctlServer& server, const std::vector<std::string>& args)
 
 class RigctlClientTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(server_.listen("127.0.0.1:0"), ""); }
+  void SetUp() override { ASSERT_EQ(server_.listen("127.0.0.1:0").message(), ""); }
 
   ClientRun run(const std::vector<std::string>& args) {
     ClientRun r = run_rigctl(server_, args);

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,15 +32,27 @@ struct ParsedAddress {
   std::string text;  // "127.0.0.1:4532", "[::1]:4532"
 };
 
-// "PORT", "IPV4:PORT" or "[IPV6]:PORT" into a socket address; "" or the
-// reason it is not one.
-std::string parse_address(std::string_view address, ParsedAddress& parsed) {
+// A failed listen on `address`: "cannot listen on ADDRESS: REASON".
+Status cannot_listen(std::string_view address, const std::string& reason, Status::Code code) {
+  const std::string context = "cannot listen on " + std::string(address);
+  return code == Status::Code::kInvalidArgument ? Status::InvalidArgument(context, reason)
+                                                : Status::IOError(context, reason);
+}
+
+// "PORT", "IPV4:PORT" or "[IPV6]:PORT" into a socket address; fails
+// (InvalidArgument) with the reason it is not one.
+Status parse_address(std::string_view address, ParsedAddress& parsed) {
+  const auto invalid = [address](const char* reason) {
+    return cannot_listen(address, reason, Status::Code::kInvalidArgument);
+  };
+  const char kIpv6Form[] = "an IPv6 address is written [ADDRESS]:PORT";
+  const char kPortRange[] = "the port must be a number from 0 to 65535";
   std::string_view host = "127.0.0.1";
   std::string_view port_text = address;
   bool v6 = false;
   if (!address.empty() && address.front() == '[') {
     const std::size_t close = address.find("]:");
-    if (close == std::string_view::npos) return "an IPv6 address is written [ADDRESS]:PORT";
+    if (close == std::string_view::npos) return invalid(kIpv6Form);
     host = address.substr(1, close - 1);
     port_text = address.substr(close + 2);
     v6 = true;
@@ -49,17 +60,17 @@ std::string parse_address(std::string_view address, ParsedAddress& parsed) {
     host = address.substr(0, colon);
     port_text = address.substr(colon + 1);
     if (host.find(':') != std::string_view::npos) {
-      return "an IPv6 address is written [ADDRESS]:PORT";
+      return invalid(kIpv6Form);
     }
   }
 
   unsigned port = 0;
-  if (port_text.empty() || port_text.size() > 5) return "the port must be a number from 0 to 65535";
+  if (port_text.empty() || port_text.size() > 5) return invalid(kPortRange);
   for (const char c : port_text) {
-    if (c < '0' || c > '9') return "the port must be a number from 0 to 65535";
+    if (c < '0' || c > '9') return invalid(kPortRange);
     port = port * 10 + static_cast<unsigned>(c - '0');
   }
-  if (port > 65535) return "the port must be a number from 0 to 65535";
+  if (port > 65535) return invalid(kPortRange);
 
   const std::string host_text(host);
   if (v6) {
@@ -67,7 +78,7 @@ std::string parse_address(std::string_view address, ParsedAddress& parsed) {
     a->sin6_family = AF_INET6;
     a->sin6_port = htons(static_cast<std::uint16_t>(port));
     if (inet_pton(AF_INET6, host_text.c_str(), &a->sin6_addr) != 1) {
-      return "not a numeric IPv6 address";
+      return invalid("not a numeric IPv6 address");
     }
     parsed.length = sizeof(sockaddr_in6);
     parsed.text = "[" + host_text + "]:" + std::to_string(port);
@@ -76,12 +87,12 @@ std::string parse_address(std::string_view address, ParsedAddress& parsed) {
     a->sin_family = AF_INET;
     a->sin_port = htons(static_cast<std::uint16_t>(port));
     if (inet_pton(AF_INET, host_text.c_str(), &a->sin_addr) != 1) {
-      return "not a numeric IPv4 address";
+      return invalid("not a numeric IPv4 address");
     }
     parsed.length = sizeof(sockaddr_in);
     parsed.text = host_text + ":" + std::to_string(port);
   }
-  return "";
+  return Status::OK();
 }
 
 // The text of a bound address, and its port.
@@ -123,13 +134,11 @@ RigctlServer::~RigctlServer() {
   if (spare_fd_ >= 0) close(spare_fd_);
 }
 
-std::string RigctlServer::listen(std::string_view address) {
+Status RigctlServer::listen(std::string_view address) {
   ParsedAddress parsed;
-  if (std::string reason = parse_address(address, parsed); !reason.empty()) {
-    return "cannot listen on " + std::string(address) + ": " + reason;
-  }
+  if (Status status = parse_address(address, parsed); !status.ok()) return status;
   const int fd = socket(parsed.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return "cannot listen on " + parsed.text + ": " + std::strerror(errno);
+  if (fd < 0) return cannot_listen(parsed.text, errno_text(errno), Status::Code::kIOError);
   const int one = 1;
   // A restart must not wait for the old connections' TIME_WAIT; a port
   // another program listens on still fails to bind.
@@ -138,7 +147,7 @@ std::string RigctlServer::listen(std::string_view address) {
       ::listen(fd, kListenBacklog) != 0) {
     const int error = errno;
     close(fd);
-    return "cannot listen on " + parsed.text + ": " + std::strerror(error);
+    return cannot_listen(parsed.text, errno_text(error), Status::Code::kIOError);
   }
   sockaddr_storage bound{};
   socklen_t length = sizeof bound;
@@ -149,7 +158,7 @@ std::string RigctlServer::listen(std::string_view address) {
   }
   listen_fd_ = fd;
   spare_fd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  return "";
+  return Status::OK();
 }
 
 std::size_t RigctlServer::input_room(const Client& client) const {

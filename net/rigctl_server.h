@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "net/rig_state.h"
 
 namespace ddsvfo {
@@ -47,11 +48,12 @@ class RigctlServer {
   RigctlServer& operator=(const RigctlServer&) = delete;
 
   // Listens on `address`: "PORT" (on 127.0.0.1), "IPV4:PORT" or
-  // "[IPV6]:PORT", numeric addresses only, port 0 for any free port. Returns
-  // "" or one line naming the address and the reason
-  // ("cannot listen on 127.0.0.1:4532: Address already in use").
+  // "[IPV6]:PORT", numeric addresses only, port 0 for any free port. Fails
+  // with one line naming the address and the reason ("cannot listen on
+  // 127.0.0.1:4532: Address already in use"): InvalidArgument for an
+  // address that is none, IOError for one that cannot be had.
   // REQUIRES: not listening yet.
-  [[nodiscard]] std::string listen(std::string_view address);
+  Status listen(std::string_view address);
 
   // Appends the descriptors to poll, with the events wanted: the listening
   // socket for POLLIN, each client for POLLIN while it has room for input

@@ -20,7 +20,7 @@ using net_test::TestClient;
 
 class RigctlServerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(server_.listen("127.0.0.1:0"), ""); }
+  void SetUp() override { ASSERT_EQ(server_.listen("127.0.0.1:0").message(), ""); }
 
   // A client the server has accepted.
   std::unique_ptr<TestClient> connect() {
@@ -218,7 +218,7 @@ TEST_F(RigctlServerTest, ServesABoundedNumberOfLinesPerClientPerCall) {
 TEST(RigctlServerListen, NamesTheAddressAndTheReasonWhenItCannotListen) {
   MemoryRig rig;
   RigctlServer first(rig);
-  ASSERT_EQ(first.listen("127.0.0.1:0"), "");
+  ASSERT_EQ(first.listen("127.0.0.1:0").message(), "");
   const std::string taken = "127.0.0.1:" + std::to_string(first.port());
   EXPECT_EQ(first.address_text(), taken);
 
@@ -241,7 +241,7 @@ TEST(RigctlServerListen, NamesTheAddressAndTheReasonWhenItCannotListen) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.address);
     RigctlServer second(rig);
-    EXPECT_EQ(second.listen(c.address), c.error);
+    EXPECT_EQ(second.listen(c.address).message(), c.error);
     EXPECT_EQ(second.address_text(), "");
   }
 }
@@ -249,7 +249,7 @@ TEST(RigctlServerListen, NamesTheAddressAndTheReasonWhenItCannotListen) {
 TEST(RigctlServerListen, ListensOnIpv6Loopback) {
   MemoryRig rig;
   RigctlServer server(rig);
-  const std::string error = server.listen("[::1]:0");
+  const std::string error = server.listen("[::1]:0").message();
   if (error.find("Cannot assign requested address") != std::string::npos ||
       error.find("Address family not supported") != std::string::npos) {
     GTEST_SKIP() << "no IPv6 loopback here: " << error;

@@ -58,8 +58,8 @@ std::string port_backend_value(const PortBackendValues& values, std::string_view
   return it == values.end() ? "" : it->second;
 }
 
-bool parse_link_signals(std::string_view text, unsigned largest, const char* option,
-                        unsigned (&numbers)[kLinkSignals], std::string* error) {
+Status parse_link_signals(std::string_view text, unsigned largest, const char* option,
+                          unsigned (&numbers)[kLinkSignals]) {
   int count = 0;
   bool ok = true;
   std::size_t start = 0;
@@ -76,33 +76,39 @@ bool parse_link_signals(std::string_view text, unsigned largest, const char* opt
     }
     if (!ok) break;
     if (value > largest) {
-      *error = "--" + std::string(option) + ": " + std::to_string(value) + " is above " +
-               std::to_string(largest);
-      return false;
+      return Status::InvalidArgument(
+          "--" + std::string(option), std::to_string(value) + " is above " + std::to_string(largest));
     }
     numbers[count++] = value;
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
   if (!ok || count != kLinkSignals) {
-    *error = "--" + std::string(option) + " wants five numbers SDATA,SCLK,FSYNC,SEL12,SEL13";
-    return false;
+    return Status::InvalidArgument("--" + std::string(option) +
+                                   " wants five numbers SDATA,SCLK,FSYNC,SEL12,SEL13");
   }
   for (int i = 0; i < kLinkSignals; ++i) {
     for (int j = i + 1; j < kLinkSignals; ++j) {
       if (numbers[i] == numbers[j]) {
-        *error = "--" + std::string(option) + " names " + std::to_string(numbers[i]) + " twice";
-        return false;
+        return Status::InvalidArgument("--" + std::string(option) + " names " +
+                                       std::to_string(numbers[i]) + " twice");
       }
     }
   }
-  return true;
+  return Status::OK();
 }
 
-std::unique_ptr<PortBackend> make_port_backend(const PortOptions& options, std::string* error) {
-  std::unique_ptr<PortBackend> backend = options.method->make(options.values, error);
-  if (!backend || options.trace_file.empty()) return backend;
-  return TracePort::open(options.trace_file, std::move(backend), error);
+Status make_port_backend(const PortOptions& options, std::unique_ptr<PortBackend>* backend) {
+  std::unique_ptr<PortBackend> made;
+  if (Status status = options.method->make(options.values, &made); !status.ok()) return status;
+  if (options.trace_file.empty()) {
+    *backend = std::move(made);
+    return Status::OK();
+  }
+  std::unique_ptr<TracePort> trace;
+  Status status = TracePort::open(options.trace_file, std::move(made), &trace);
+  if (status.ok()) *backend = std::move(trace);
+  return status;
 }
 
 }  // namespace ddsvfo

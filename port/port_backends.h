@@ -42,10 +42,10 @@ inline constexpr int kLinkSignals = 5;
 
 // The value of such an option, e.g. "17,27,22,23,24": five different decimal
 // numbers (a GPIO line offset, an FTDI D bit), each at most `largest`,
-// separated by commas, into `numbers`. Returns false with a one-line reason
-// in `error` naming --`option`.
-[[nodiscard]] bool parse_link_signals(std::string_view text, unsigned largest, const char* option,
-                                      unsigned (&numbers)[kLinkSignals], std::string* error);
+// separated by commas, into `numbers`. Fails (InvalidArgument) with a
+// one-line reason naming --`option`.
+Status parse_link_signals(std::string_view text, unsigned largest, const char* option,
+                          unsigned (&numbers)[kLinkSignals]);
 
 // One option of a method, given as --NAME=VALUE with a non-empty value.
 struct PortBackendOption {
@@ -58,11 +58,11 @@ struct PortBackendOption {
 struct PortMethod {
   const char* name;  // --port=NAME
   const char* help;  // one line for --help
-  // Builds the backend from the values of the method's options. Returns null
-  // with a one-line reason in `error` when they cannot work; nothing has been
-  // written then. A port that cannot be reached is no error here:
+  // Builds the backend from the values of the method's options into
+  // `*backend`. Fails with a one-line reason when they cannot work; nothing
+  // has been written then. A port that cannot be reached is no error here:
   // select_port says so.
-  std::unique_ptr<PortBackend> (*make)(const PortBackendValues& values, std::string* error);
+  Status (*make)(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend);
   std::vector<PortBackendOption> options;  // the method's own, none for most
 };
 
@@ -79,11 +79,11 @@ struct PortOptions {
   std::string trace_file;    // --trace: append every data-register write here
 };
 
-// Builds the backend for `options`, in a trace when one is asked for.
-// Returns null with a one-line reason in `error` when the options cannot
-// work (the trace file cannot be opened, or the method refuses its values);
-// nothing has been written then.
-std::unique_ptr<PortBackend> make_port_backend(const PortOptions& options, std::string* error);
+// Builds the backend for `options` into `*backend`, in a trace when one is
+// asked for. Fails with a one-line reason when the options cannot work (the
+// trace file cannot be opened, or the method refuses its values); nothing
+// has been written then.
+Status make_port_backend(const PortOptions& options, std::unique_ptr<PortBackend>* backend);
 
 }  // namespace ddsvfo
 

@@ -15,8 +15,9 @@ TEST(MakePortBackend, UnopenableTraceFileIsAnErrorBeforeAnythingIsWritten) {
   options.method = find_port_method("sim");
   const ScratchDirectory scratch;
   options.trace_file = scratch.file("no/such/dir/t.txt");
-  std::string error;
-  EXPECT_EQ(make_port_backend(options, &error), nullptr);
+  std::unique_ptr<PortBackend> port;
+  const std::string error = make_port_backend(options, &port).message();
+  EXPECT_EQ(port, nullptr);
   EXPECT_EQ(error.rfind("cannot open trace file " + options.trace_file + ": ", 0), 0u) << error;
 }
 
@@ -27,10 +28,10 @@ TEST(MakePortBackend, SimReadsItsStatusFile) {
   const std::string status_file = scratch.file("status");
   options.values["status-file"] = status_file;
   write_text_file(status_file, "0x20\n");
-  std::string error;
-  auto port = make_port_backend(options, &error);
+  std::unique_ptr<PortBackend> port;
+  const std::string error = make_port_backend(options, &port).message();
   ASSERT_NE(port, nullptr) << error;
-  EXPECT_EQ(port->select_port(printer_port(2)), "");
+  EXPECT_EQ(port->select_port(printer_port(2)).message(), "");
   EXPECT_EQ(port->read_status(), 0x20);
 }
 
@@ -42,10 +43,10 @@ TEST(MakePortBackend, SimDescribesItselfTracedOrNot) {
     PortOptions options;
     options.method = find_port_method("sim");
     if (!trace.empty()) options.trace_file = scratch.file(trace);
-    std::string error;
-    auto port = make_port_backend(options, &error);
+    std::unique_ptr<PortBackend> port;
+    const std::string error = make_port_backend(options, &port).message();
     ASSERT_NE(port, nullptr) << error;
-    EXPECT_EQ(port->select_port(printer_port(1)), "");
+    EXPECT_EQ(port->select_port(printer_port(1)).message(), "");
     port_io_attach(port.get());
     EXPECT_EQ(io_describe_port(), "simulated");
     port_io_attach(nullptr);

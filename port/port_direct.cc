@@ -12,21 +12,22 @@ constexpr unsigned long kRegisters = 3;  // data, status, control
 
 }  // namespace
 
-std::unique_ptr<PortBackend> make_direct_port(const PortBackendValues&, std::string*) {
-  return std::make_unique<DirectPort>(system_calls());
+Status make_direct_port(const PortBackendValues&, std::unique_ptr<PortBackend>* backend) {
+  *backend = std::make_unique<DirectPort>(system_calls());
+  return Status::OK();
 }
 
 DirectPort::~DirectPort() { release(); }
 
-std::string DirectPort::select_port(const PrinterPort& port) {
-  if (granted_ && port.address == base_) return "";
+Status DirectPort::select_port(const PrinterPort& port) {
+  if (granted_ && port.address == base_) return Status::OK();
   release();
   base_ = port.address;
   hex_ = port.hex;
   const int r = sys_.ioperm(base_, kRegisters, true);
   if (r == 0) {
     granted_ = true;
-    return "";
+    return Status::OK();
   }
   problem_ = "ioperm: " + errno_text(-r);
   std::string fix;
@@ -40,7 +41,7 @@ std::string DirectPort::select_port(const PrinterPort& port) {
     default:
       break;
   }
-  return port_unavailable(port, problem_ + fix);
+  return Status::IOError(port_unavailable(port, problem_ + fix));
 }
 
 std::string DirectPort::describe() const {

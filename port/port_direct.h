@@ -16,7 +16,7 @@ namespace ddsvfo {
 
 // The backend of --port=direct over the real system calls; it takes no
 // options.
-std::unique_ptr<PortBackend> make_direct_port(const PortBackendValues& values, std::string* error);
+Status make_direct_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend);
 
 class DirectPort : public PortBackend {
  public:
@@ -27,7 +27,7 @@ class DirectPort : public PortBackend {
 
   // Asks for the port's three registers, giving back those of the previous
   // port.
-  std::string select_port(const PrinterPort& port) override;
+  Status select_port(const PrinterPort& port) override;
   // outb to the data register; dropped without permission.
   void write_data(std::uint8_t value) override;
   // inb from the status register; 0xFF without permission.

@@ -17,7 +17,7 @@ TEST(DirectPort, AsksForTheThreeRegistersThenWritesDataAndReadsStatus) {
   FakeSysCalls sys;
   sys.status = 0x10;
   DirectPort port(sys);
-  EXPECT_EQ(port.select_port(printer_port(2)), "");
+  EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
   port.write_data(0xF9);
   EXPECT_EQ(port.read_status(), 0x10);
   EXPECT_EQ(sys.calls, (Calls{"ioperm 0x378 3 on", "outb F9 0x378", "inb 0x379"}));
@@ -27,9 +27,9 @@ TEST(DirectPort, GivesBackThePreviousPortAndItsOwnAtTheEnd) {
   FakeSysCalls sys;
   {
     DirectPort port(sys);
-    ASSERT_EQ(port.select_port(printer_port(2)), "");
-    ASSERT_EQ(port.select_port(printer_port(2)), "");
-    ASSERT_EQ(port.select_port(printer_port(1)), "");
+    ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
+    ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
+    ASSERT_EQ(port.select_port(printer_port(1)).message(), "");
   }
   EXPECT_EQ(sys.calls, (Calls{"ioperm 0x378 3 on", "ioperm 0x378 3 off", "ioperm 0x278 3 on",
                               "ioperm 0x278 3 off"}));
@@ -39,9 +39,9 @@ TEST(DirectPort, DescribesTheAddressesOfTheSelectedPort) {
   FakeSysCalls sys;
   DirectPort port(sys);
   EXPECT_EQ(port.describe(), "not available: no port selected");
-  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
   EXPECT_EQ(port.describe(), "I/O ports 0x378 (direct)");
-  ASSERT_EQ(port.select_port(printer_port(3)), "");
+  ASSERT_EQ(port.select_port(printer_port(3)).message(), "");
   EXPECT_EQ(port.describe(), "I/O ports 0x3BC (direct)");
 }
 
@@ -66,7 +66,7 @@ TEST(DirectPort, RefusedPermissionNamesTheFixAndDropsAccess) {
     sys.answers["ioperm"] = {-c.error};
     sys.status = 0x00;
     DirectPort port(sys);
-    EXPECT_EQ(port.select_port(printer_port(2)), c.message);
+    EXPECT_EQ(port.select_port(printer_port(2)).message(), c.message);
     EXPECT_EQ(port.describe(), c.shown);
     port.write_data(0xF9);
     EXPECT_EQ(port.read_status(), 0xFF);

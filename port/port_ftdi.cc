@@ -33,31 +33,31 @@ std::uint8_t bit(int number) { return static_cast<std::uint8_t>(1u << number); }
 
 }  // namespace
 
-bool parse_ftdi_pins(std::string_view text, FtdiPins* pins, std::string* error) {
+Status parse_ftdi_pins(std::string_view text, FtdiPins* pins) {
   unsigned n[kLinkSignals];
-  if (!parse_link_signals(text, 7, "ftdi-pins", n, error)) return false;
+  if (Status status = parse_link_signals(text, 7, "ftdi-pins", n); !status.ok()) return status;
   *pins = FtdiPins{static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]),
                    static_cast<int>(n[3]), static_cast<int>(n[4])};
-  return true;
+  return Status::OK();
 }
 
 int ftdi_bitbang_rate(std::uint16_t slowdown) { return 37'500'000 / (100 + int{slowdown}); }
 
-std::unique_ptr<PortBackend> make_ftdi_port(const PortBackendValues& values, std::string* error) {
+Status make_ftdi_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend) {
   FtdiCalls* ftdi = ftdi_calls();
   if (!ftdi) {
-    *error = "--port=ftdi: this ddsvfo was built without libftdi1 (install libftdi1-dev and build "
-             "again)";
-    return nullptr;
+    return Status::NotSupported("--port=ftdi", "this ddsvfo was built without libftdi1 (install "
+                                               "libftdi1-dev and build again)");
   }
   FtdiOptions options;
   if (const std::string description = port_backend_value(values, "ftdi"); !description.empty()) {
     options.description = description;
   }
   if (const std::string pins = port_backend_value(values, "ftdi-pins"); !pins.empty()) {
-    if (!parse_ftdi_pins(pins, &options.pins, error)) return nullptr;
+    if (Status status = parse_ftdi_pins(pins, &options.pins); !status.ok()) return status;
   }
-  return std::make_unique<FtdiPort>(*ftdi, std::move(options));
+  *backend = std::make_unique<FtdiPort>(*ftdi, std::move(options));
+  return Status::OK();
 }
 
 FtdiPort::FtdiPort(FtdiCalls& ftdi, FtdiOptions options)
@@ -71,22 +71,22 @@ FtdiPort::~FtdiPort() {
   close_device("closed");
 }
 
-std::string FtdiPort::select_port(const PrinterPort&) {
+Status FtdiPort::select_port(const PrinterPort&) {
   flush();
   const int rate = ftdi_bitbang_rate(slowdown_);
-  if (open_ && rate == rate_) return "";
+  if (open_ && rate == rate_) return Status::OK();
   if (open_) {
     if (ftdi_.set_baudrate(rate) >= 0) {
       rate_ = rate;
-      return "";
+      return Status::OK();
     }
     close_device("stopped answering");  // gone since the last load: open it afresh
   }
   std::string fix;
-  if (open_device(&fix)) return "";
+  if (open_device(&fix)) return Status::OK();
   const std::string reason = ftdi_.error_text();
   close_device(reason);
-  return device_unavailable("FTDI " + options_.description, reason + fix);
+  return Status::IOError(device_unavailable("FTDI " + options_.description, reason + fix));
 }
 
 std::string FtdiPort::describe() const {

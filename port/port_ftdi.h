@@ -64,8 +64,8 @@ struct FtdiOptions {
 };
 
 // "SDATA,SCLK,FSYNC,SEL12,SEL13" as five different D bit numbers 0..7,
-// e.g. "0,1,2,5,4". Returns false with a one-line reason in `error`.
-[[nodiscard]] bool parse_ftdi_pins(std::string_view text, FtdiPins* pins, std::string* error);
+// e.g. "0,1,2,5,4". Fails with a one-line reason.
+Status parse_ftdi_pins(std::string_view text, FtdiPins* pins);
 
 // The bit-bang rate for a slow-down count, by the rule above.
 int ftdi_bitbang_rate(std::uint16_t slowdown);
@@ -78,7 +78,7 @@ inline constexpr int kFtdiChunk = 256;
 // The backend of --port=ftdi over the real libftdi1; its options "ftdi" and
 // "ftdi-pins" give the FtdiOptions. Null with the reason in `error` for a
 // bad pin list, or when the program was built without libftdi1.
-std::unique_ptr<PortBackend> make_ftdi_port(const PortBackendValues& values, std::string* error);
+Status make_ftdi_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend);
 
 class FtdiPort : public PortBackend {
  public:
@@ -93,7 +93,7 @@ class FtdiPort : public PortBackend {
   // FSYNC) at the slow-down's clock; an open device is kept and only its
   // clock follows a new slow-down. "" or one line for the operator with the
   // usual fix.
-  std::string select_port(const PrinterPort& port) override;
+  Status select_port(const PrinterPort& port) override;
   // Adds the byte, SDATA, SCLK and FSYNC moved to their D bits, to the
   // pending load; dropped when no device is open.
   void write_data(std::uint8_t value) override;

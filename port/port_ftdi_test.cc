@@ -18,14 +18,14 @@ TEST(FtdiPort, OpensInSynchronousBitBangAtTheSlowDownsClock) {
   FtdiPort port(ftdi, FtdiOptions{});
   port.set_slowdown(1000);
   EXPECT_EQ(port.describe(), "not available: no port selected");
-  EXPECT_EQ(port.select_port(printer_port(2)), "");
+  EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
   EXPECT_EQ(ftdi.calls, (Calls{"open i:0x0403:0x6001", "latency 1", "bitmode 07 sync",
                                "baudrate 34090", "flush"}));
   EXPECT_EQ(port.describe(), "i:0x0403:0x6001 (ftdi)");
   ftdi.calls.clear();
-  EXPECT_EQ(port.select_port(printer_port(1)), "");  // same device for every port number
+  EXPECT_EQ(port.select_port(printer_port(1)).message(), "");  // same device for every port number
   port.set_slowdown(0);
-  EXPECT_EQ(port.select_port(printer_port(2)), "");  // a new slow-down: only the clock changes
+  EXPECT_EQ(port.select_port(printer_port(2)).message(), "");  // a new slow-down: only the clock changes
   EXPECT_EQ(ftdi.calls, (Calls{"baudrate 375000"}));
 }
 
@@ -45,7 +45,7 @@ TEST(FtdiPort, SlowDownSetsTheBitBangClockByTheDocumentedRule) {
 TEST(FtdiPort, WritesWaitForTheFlushThenGoInOneTransferAndTheirReadBack) {
   FakeFtdiCalls ftdi;
   FtdiPort port(ftdi, FtdiOptions{});
-  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
   ftdi.calls.clear();
   for (int i = 0; i < 250; ++i) port.write_data(static_cast<std::uint8_t>(i));
   EXPECT_TRUE(ftdi.calls.empty());
@@ -70,10 +70,10 @@ TEST(FtdiPort, DataBitsGoToTheirPinsByTheMapping) {
     SCOPED_TRACE(c.pins);
     FakeFtdiCalls ftdi;
     FtdiOptions options;
-    std::string error;
-    ASSERT_TRUE(parse_ftdi_pins(c.pins, &options.pins, &error)) << error;
+    const Status parsed = parse_ftdi_pins(c.pins, &options.pins);
+    ASSERT_TRUE(parsed.ok()) << parsed.message();
     FtdiPort port(ftdi, options);
-    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
     EXPECT_EQ(ftdi.calls[2], c.bitmode);
     for (std::uint8_t byte : {0x01, 0x02, 0x04, 0xFF, 0xF8}) port.write_data(byte);
     port.flush();
@@ -84,7 +84,7 @@ TEST(FtdiPort, DataBitsGoToTheirPinsByTheMapping) {
 TEST(FtdiPort, AnInitialisationGoesInChunksThatFitTheChip) {
   FakeFtdiCalls ftdi;
   FtdiPort port(ftdi, FtdiOptions{});
-  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
   ftdi.calls.clear();
   for (int i = 0; i < 552; ++i) port.write_data(0x06);
   port.flush();
@@ -96,7 +96,7 @@ TEST(FtdiPort, ReadBackThatComesInPartsIsReadToTheEnd) {
   FakeFtdiCalls ftdi;
   ftdi.read_limit = 100;
   FtdiPort port(ftdi, FtdiOptions{});
-  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
   ftdi.calls.clear();
   for (int i = 0; i < 250; ++i) port.write_data(0x06);
   port.flush();
@@ -115,7 +115,7 @@ TEST(FtdiPort, StatusReadsThePinsAtOnceAfterThePendingBytes) {
     FakeFtdiCalls ftdi;
     ftdi.pins = c.pins;
     FtdiPort port(ftdi, FtdiOptions{});
-    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
     port.write_data(0x06);
     ftdi.calls.clear();
     EXPECT_EQ(port.read_status(), c.status);
@@ -126,7 +126,7 @@ TEST(FtdiPort, StatusReadsThePinsAtOnceAfterThePendingBytes) {
 TEST(FtdiPort, UnpluggedMidRunDropsWritesReadsHighAndOpensAgainLater) {
   FakeFtdiCalls ftdi;
   FtdiPort port(ftdi, FtdiOptions{});
-  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
   ftdi.unplugged = true;
   ftdi.calls.clear();
   for (int i = 0; i < 250; ++i) port.write_data(0x06);
@@ -140,14 +140,14 @@ TEST(FtdiPort, UnpluggedMidRunDropsWritesReadsHighAndOpensAgainLater) {
   EXPECT_EQ(port.describe(), "not available: i:0x0403:0x6001: stopped answering");
 
   // The next initialisation says so, as for a missing printer port ...
-  EXPECT_EQ(port.select_port(printer_port(2)),
+  EXPECT_EQ(port.select_port(printer_port(2)).message(),
             "FTDI i:0x0403:0x6001 not available: device not found (plug it in, or name another "
             "with --ftdi)");
   EXPECT_EQ(port.describe(), "not available: i:0x0403:0x6001: device not found");
   // ... and finds the device once it is back.
   ftdi.unplugged = false;
   ftdi.calls.clear();
-  EXPECT_EQ(port.select_port(printer_port(2)), "");
+  EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
   EXPECT_EQ(ftdi.calls.front(), "open i:0x0403:0x6001");
   EXPECT_TRUE(ftdi.is_open);
   EXPECT_EQ(port.describe(), "i:0x0403:0x6001 (ftdi)");
@@ -159,7 +159,7 @@ TEST(FtdiPort, ReadBackFailureOrStatusFailureCountsAsUnplugged) {
     FakeFtdiCalls ftdi;
     ftdi.answers[operation] = {-1};
     FtdiPort port(ftdi, FtdiOptions{});
-    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
     port.write_data(0x06);
     port.flush();
     EXPECT_EQ(port.read_status(), 0xFF);
@@ -196,7 +196,7 @@ TEST(FtdiPort, OpenFailuresNameTheDeviceTheReasonAndTheFix) {
     FakeFtdiCalls ftdi;
     ftdi.answers[c.operation] = {c.answer};
     FtdiPort port(ftdi, FtdiOptions{});
-    EXPECT_EQ(port.select_port(printer_port(2)), c.message);
+    EXPECT_EQ(port.select_port(printer_port(2)).message(), c.message);
     EXPECT_EQ(port.describe(), c.described);
     EXPECT_FALSE(ftdi.is_open);
     const std::size_t calls = ftdi.calls.size();
@@ -211,7 +211,7 @@ TEST(FtdiPort, SendsWhatIsPendingAndClosesWhenItGoes) {
   FakeFtdiCalls ftdi;
   {
     FtdiPort port(ftdi, FtdiOptions{});
-    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
     port.write_data(0x06);
     ftdi.calls.clear();
   }
@@ -230,8 +230,9 @@ TEST(FtdiPort, PinsOptionWantsFiveDifferentBitNumbers) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
     FtdiPins pins;
-    std::string error;
-    EXPECT_EQ(parse_ftdi_pins(c.text, &pins, &error), c.ok) << error;
+    const Status status = parse_ftdi_pins(c.text, &pins);
+    const std::string error = status.message();
+    EXPECT_EQ(status.ok(), c.ok) << error;
     if (!c.ok) {
       EXPECT_EQ(error.rfind("--ftdi-pins", 0), 0u) << error;
     }
@@ -240,16 +241,17 @@ TEST(FtdiPort, PinsOptionWantsFiveDifferentBitNumbers) {
 
 TEST(FtdiPort, MethodRefusesABadPinListOrAMissingLibrary) {
   PortBackendValues values{{"ftdi", "i:0x0403:0x6010"}, {"ftdi-pins", "0,1,2,3,9"}};
-  std::string error;
-  EXPECT_EQ(make_ftdi_port(values, &error), nullptr);
+  std::unique_ptr<PortBackend> port;
+  std::string error = make_ftdi_port(values, &port).message();
+  EXPECT_EQ(port, nullptr);
   EXPECT_EQ(error.rfind(ftdi_calls() ? "--ftdi-pins" : "--port=ftdi: this ddsvfo was built "
                                                       "without libftdi1",
                         0),
             0u)
       << error;
   values.erase("ftdi-pins");
-  error.clear();
-  EXPECT_EQ(make_ftdi_port(values, &error) != nullptr, ftdi_calls() != nullptr) << error;
+  error = make_ftdi_port(values, &port).message();
+  EXPECT_EQ(port != nullptr, ftdi_calls() != nullptr) << error;
 }
 
 }  // namespace

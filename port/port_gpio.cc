@@ -53,25 +53,25 @@ std::string lines_fix(int error) {
 
 }  // namespace
 
-bool parse_gpio_lines(std::string_view text, GpioLines* lines, std::string* error) {
+Status parse_gpio_lines(std::string_view text, GpioLines* lines) {
   unsigned n[kLinkSignals];
-  if (!parse_link_signals(text, 9999, "gpio-lines", n, error)) return false;
+  if (Status status = parse_link_signals(text, 9999, "gpio-lines", n); !status.ok()) return status;
   *lines = GpioLines{n[0], n[1], n[2], n[3], n[4]};
-  return true;
+  return Status::OK();
 }
 
-std::unique_ptr<PortBackend> make_gpio_port(const PortBackendValues& values, std::string* error) {
+Status make_gpio_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend) {
   GpiodCalls* gpiod = gpiod_calls();
   if (!gpiod) {
-    *error = "--port=gpio: this ddsvfo was " + gpiod_calls_missing_reason();
-    return nullptr;
+    return Status::NotSupported("--port=gpio", "this ddsvfo was " + gpiod_calls_missing_reason());
   }
   GpioOptions options;
   options.chip = port_backend_value(values, "gpio-chip");
   if (const std::string lines = port_backend_value(values, "gpio-lines"); !lines.empty()) {
-    if (!parse_gpio_lines(lines, &options.lines, error)) return nullptr;
+    if (Status status = parse_gpio_lines(lines, &options.lines); !status.ok()) return status;
   }
-  return std::make_unique<GpioPort>(*gpiod, std::move(options));
+  *backend = std::make_unique<GpioPort>(*gpiod, std::move(options));
+  return Status::OK();
 }
 
 GpioPort::GpioPort(GpiodCalls& gpiod, GpioOptions options)
@@ -79,14 +79,16 @@ GpioPort::GpioPort(GpiodCalls& gpiod, GpioOptions options)
 
 GpioPort::~GpioPort() { release(); }
 
-std::string GpioPort::select_port(const PrinterPort&) {
-  if (outputs_ >= 0) return "";
+Status GpioPort::select_port(const PrinterPort&) {
+  if (outputs_ >= 0) return Status::OK();
   std::string reason, fix;
-  if (open_lines(&reason, &fix)) return header_warning();
+  if (open_lines(&reason, &fix)) return Status::OK();
   release();
   problem_ = chip_info_.name + ": " + reason;
-  return device_unavailable("GPIO chip " + chip_info_.name, reason + fix);
+  return Status::IOError(device_unavailable("GPIO chip " + chip_info_.name, reason + fix));
 }
+
+std::string GpioPort::take_warning() { return outputs_ >= 0 ? header_warning() : ""; }
 
 std::string GpioPort::chip_to_open() {
   if (!options_.chip.empty()) return options_.chip;

@@ -60,14 +60,14 @@ struct GpioOptions {
 };
 
 // "SDATA,SCLK,FSYNC,SEL12,SEL13" as five different decimal line offsets,
-// e.g. "17,27,22,23,24". Returns false with a one-line reason in `error`.
-[[nodiscard]] bool parse_gpio_lines(std::string_view text, GpioLines* lines, std::string* error);
+// e.g. "17,27,22,23,24". Fails with a one-line reason.
+Status parse_gpio_lines(std::string_view text, GpioLines* lines);
 
 // The backend of --port=gpio over the real libgpiod; its options
 // "gpio-chip" and "gpio-lines" give the GpioOptions. Null with the reason in
 // `error` for a bad line list, or when the program was built without
 // libgpiod.
-std::unique_ptr<PortBackend> make_gpio_port(const PortBackendValues& values, std::string* error);
+Status make_gpio_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend);
 
 class GpioPort : public PortBackend {
  public:
@@ -79,11 +79,13 @@ class GpioPort : public PortBackend {
   // Opens the chip and requests the outputs together, all low at first (as
   // a Raspberry Pi's GPIO17, 27 and 22 idle after boot, inputs with
   // pull-downs, so that taking them makes no edge), then the inputs with
-  // pull-ups; once, later selections keep them. "" or one line for the
-  // operator with the usual fix. The first success with a chip named by
-  // the options that is no header chip, on a machine that has one, returns
-  // a one-line warning saying which chip the header is.
-  std::string select_port(const PrinterPort& port) override;
+  // pull-ups; once, later selections keep them. Fails with one line for the
+  // operator with the usual fix.
+  Status select_port(const PrinterPort& port) override;
+  // After the first success with a chip named by the options that is no
+  // header chip, on a machine that has one: a one-line warning saying which
+  // chip the header is. "" otherwise, and ever after.
+  std::string take_warning() override;
   // One bulk set of SDATA, SCLK, FSYNC from data bits 0, 1, 2; dropped when
   // the lines are not held. A failed set releases them.
   void write_data(std::uint8_t value) override;
@@ -105,8 +107,8 @@ class GpioPort : public PortBackend {
   // The chip to open: the options' one, else the header chip by its label,
   // else gpiochip0.
   std::string chip_to_open();
-  // "" or the warning that select_port returns for a chip that is no
-  // header chip while the machine has one.
+  // "" or the warning of take_warning for a chip that is no header chip
+  // while the machine has one.
   std::string header_warning();
   // Opens the chip and requests the lines; false with the reason and the
   // usual fix (" (...)" or "") when something fails, part of it then held.

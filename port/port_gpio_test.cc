@@ -15,15 +15,22 @@ namespace {
 using Calls = std::vector<std::string>;
 using Levels = std::vector<int>;
 
+// What the operator reads after a selection: why it failed, or the warning
+// about the port it reached ("" for none).
+std::string said_after_selecting(GpioPort& port) {
+  const Status selected = port.select_port(printer_port(2));
+  return selected.ok() ? port.take_warning() : selected.message();
+}
+
 TEST(GpioPort, RequestsTheThreeOutputsTogetherThenTheInputsWithPullUps) {
   FakeGpiodCalls gpiod;
   GpioPort port(gpiod, GpioOptions{});
   EXPECT_EQ(port.describe(), "not available: no port selected");
-  EXPECT_EQ(port.select_port(printer_port(2)), "");
+  EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
   EXPECT_EQ(gpiod.calls, (Calls{"list", "open gpiochip0", "request 0 out 17,27,22 levels 0,0,0",
                                 "request 0 in pull-up 23,24"}));
   EXPECT_EQ(port.describe(), "gpiochip0 [pinctrl-bcm2835] lines 17,27,22,23,24 (gpio)");
-  EXPECT_EQ(port.select_port(printer_port(1)), "");  // another port number: the same lines, kept
+  EXPECT_EQ(port.select_port(printer_port(1)).message(), "");  // another port number: the same lines, kept
   EXPECT_EQ(gpiod.calls.size(), 4u);
 }
 
@@ -37,7 +44,7 @@ TEST(GpioPort, EveryWriteIsOneBulkSetOfSdataSclkFsync) {
   };
   FakeGpiodCalls gpiod;
   GpioPort port(gpiod, GpioOptions{});
-  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
   std::vector<Levels> expected;
   for (const Case& c : kCases) {
     port.write_data(c.byte);
@@ -62,7 +69,7 @@ TEST(GpioPort, InputsReadIntoStatusBitsFiveAndFour) {
     FakeGpiodCalls gpiod;
     gpiod.inputs = {{23, c.sel12}, {24, c.sel13}};
     GpioPort port(gpiod, GpioOptions{});
-    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
     EXPECT_EQ(port.read_status(), c.status);
     EXPECT_EQ(gpiod.calls.back(), "get 1");
     EXPECT_EQ(gpiod.get_count, 1);
@@ -71,7 +78,7 @@ TEST(GpioPort, InputsReadIntoStatusBitsFiveAndFour) {
   gpiod.inputs = {{23, 0}, {24, 0}};
   gpiod.answers["get"] = {-EIO};
   GpioPort port(gpiod, GpioOptions{});
-  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
   EXPECT_EQ(port.read_status(), 0xFF);
 }
 
@@ -80,11 +87,11 @@ TEST(GpioPort, ChipAndLinesFromTheOptions) {
   gpiod.chips = gpio_layouts::pi5_old_kernel();
   GpioOptions options;
   options.chip = "/dev/gpiochip4";
-  std::string error;
-  ASSERT_TRUE(parse_gpio_lines("5,6,13,19,26", &options.lines, &error)) << error;
+  const Status parsed = parse_gpio_lines("5,6,13,19,26", &options.lines);
+  ASSERT_TRUE(parsed.ok()) << parsed.message();
   gpiod.inputs = {{19, 1}, {26, 0}};
   GpioPort port(gpiod, options);
-  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
   port.write_data(0x05);
   EXPECT_EQ(port.read_status(), 0xEF);
   EXPECT_EQ(gpiod.calls, (Calls{"open /dev/gpiochip4", "request 0 out 5,6,13 levels 0,0,0",
@@ -95,7 +102,7 @@ TEST(GpioPort, KernelWithoutLineBiasGetsPlainInputs) {
   FakeGpiodCalls gpiod;
   gpiod.answers["request"] = {0, -EINVAL};
   GpioPort port(gpiod, GpioOptions{});
-  EXPECT_EQ(port.select_port(printer_port(2)), "");
+  EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
   EXPECT_EQ(gpiod.calls, (Calls{"list", "open gpiochip0", "request 0 out 17,27,22 levels 0,0,0",
                                 "request 0 in pull-up 23,24", "request 0 in 23,24"}));
 }
@@ -136,7 +143,7 @@ TEST(GpioPort, FailuresNameTheChipTheReasonAndTheFix) {
     gpiod.chips[0].lines = c.lines;
     gpiod.inputs = {{23, 0}, {24, 0}};
     GpioPort port(gpiod, GpioOptions{});
-    EXPECT_EQ(port.select_port(printer_port(2)), c.message);
+    EXPECT_EQ(port.select_port(printer_port(2)).message(), c.message);
     EXPECT_EQ(port.describe(), c.described);
     EXPECT_TRUE(gpiod.open_chips.empty());
     EXPECT_TRUE(gpiod.held_requests.empty());
@@ -151,7 +158,7 @@ TEST(GpioPort, GivesTheLinesBackWhenItGoes) {
   FakeGpiodCalls gpiod;
   {
     GpioPort port(gpiod, GpioOptions{});
-    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
     gpiod.calls.clear();
   }
   EXPECT_EQ(gpiod.calls, (Calls{"release 1", "release 0", "close 0"}));
@@ -211,7 +218,7 @@ TEST(GpioPort, HeaderChipByDefaultOnEveryLayout) {
     FakeGpiodCalls gpiod;
     gpiod.chips = c.chips;
     GpioPort port(gpiod, GpioOptions{});
-    EXPECT_EQ(port.select_port(printer_port(2)), c.message);
+    EXPECT_EQ(port.select_port(printer_port(2)).message(), c.message);
     EXPECT_EQ(gpiod.calls.at(1), c.opened);
     EXPECT_EQ(port.describe(), c.described);
   }
@@ -246,13 +253,13 @@ TEST(GpioPort, ChipThatIsNotTheHeadersIsWarnedOfOnce) {
     GpioOptions options;
     options.chip = c.chip;
     GpioPort port(gpiod, options);
-    EXPECT_EQ(port.select_port(printer_port(2)), c.warning);
+    EXPECT_EQ(said_after_selecting(port), c.warning);
     EXPECT_EQ(port.describe(), c.described);
     EXPECT_EQ(gpiod.calls.front(), std::string("open ") + c.chip);
     // Lost and found again: no second warning.
     gpiod.answers["set"] = {-ENODEV};
     port.write_data(0);
-    EXPECT_EQ(port.select_port(printer_port(2)), "");
+    EXPECT_EQ(said_after_selecting(port), "");
     EXPECT_EQ(port.describe(), c.described);
   }
 }
@@ -267,7 +274,7 @@ TEST(GpioPort, ChipThatStopsAnsweringIsShownAndOpenedAgain) {
     FakeGpiodCalls gpiod;
     gpiod.inputs = {{23, 0}, {24, 0}};
     GpioPort port(gpiod, GpioOptions{});
-    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
     ASSERT_TRUE(port.available());
     gpiod.answers[operation] = {-ENODEV};
     port.write_data(0x07);
@@ -283,11 +290,11 @@ TEST(GpioPort, ChipThatStopsAnsweringIsShownAndOpenedAgain) {
 
     const std::vector<GpioChipInfo> chips = gpiod.chips;
     gpiod.chips.clear();  // removed
-    EXPECT_EQ(port.select_port(printer_port(2)),
+    EXPECT_EQ(port.select_port(printer_port(2)).message(),
               "GPIO chip gpiochip0 not available: No such file or directory (no such GPIO chip: "
               "gpiodetect lists them; choose one with --gpio-chip)");
     gpiod.chips = chips;  // back
-    EXPECT_EQ(port.select_port(printer_port(2)), "");
+    EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
     EXPECT_TRUE(port.available());
     EXPECT_EQ(port.read_status(), 0xCF);
   }
@@ -305,15 +312,15 @@ TEST(GpioPort, LinesOptionWantsFiveDifferentNumbers) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
     GpioLines lines;
-    std::string error;
-    EXPECT_EQ(parse_gpio_lines(c.text, &lines, &error), c.ok) << error;
+    const Status status = parse_gpio_lines(c.text, &lines);
+    const std::string error = status.message();
+    EXPECT_EQ(status.ok(), c.ok) << error;
     if (!c.ok) {
       EXPECT_EQ(error.rfind("--gpio-lines", 0), 0u) << error;
     }
   }
   GpioLines lines;
-  std::string error;
-  ASSERT_TRUE(parse_gpio_lines("5,6,13,19,26", &lines, &error));
+  ASSERT_TRUE(parse_gpio_lines("5,6,13,19,26", &lines).ok());
   EXPECT_EQ(lines.sdata, 5u);
   EXPECT_EQ(lines.sclk, 6u);
   EXPECT_EQ(lines.fsync, 13u);
@@ -323,16 +330,17 @@ TEST(GpioPort, LinesOptionWantsFiveDifferentNumbers) {
 
 TEST(GpioPort, MethodRefusesABadLineListOrAMissingLibrary) {
   PortBackendValues values{{"gpio-chip", "gpiochip1"}, {"gpio-lines", "17,27,22"}};
-  std::string error;
-  EXPECT_EQ(make_gpio_port(values, &error), nullptr);
+  std::unique_ptr<PortBackend> port;
+  std::string error = make_gpio_port(values, &port).message();
+  EXPECT_EQ(port, nullptr);
   EXPECT_EQ(error.rfind(gpiod_calls() ? "--gpio-lines" : "--port=gpio: this ddsvfo was built "
                                                         "without libgpiod",
                         0),
             0u)
       << error;
   values.erase("gpio-lines");
-  error.clear();
-  EXPECT_EQ(make_gpio_port(values, &error) != nullptr, gpiod_calls() != nullptr) << error;
+  error = make_gpio_port(values, &port).message();
+  EXPECT_EQ(port != nullptr, gpiod_calls() != nullptr) << error;
 }
 
 }  // namespace

@@ -14,9 +14,11 @@ void io_set_slowdown(std::uint16_t count) {
   if (g_backend) g_backend->set_slowdown(count);
 }
 
-std::string io_select_port(int number) {
-  return g_backend ? g_backend->select_port(printer_port(number)) : "";
+Status io_select_port(int number) {
+  return g_backend ? g_backend->select_port(printer_port(number)) : Status::OK();
 }
+
+std::string io_take_port_warning() { return g_backend ? g_backend->take_warning() : ""; }
 
 // Every port write of the link comes through here. Its few instructions
 // start a cache line of their own, so that the cost of a write does not

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/status.h"
 #include "port/printer_ports.h"
 
 namespace ddsvfo {
@@ -25,12 +26,14 @@ class PortBackend {
   // driver's delay loop after every write paces them.
   virtual void set_slowdown(std::uint16_t count) { (void)count; }
   // Makes `port` (a row of the printer-port table) the one later accesses
-  // reach, releasing the previous one if it differs. Returns "" when the
-  // port can be reached, else one line for the operator saying why not and
-  // the usual fix, or a warning about a port that was reached but may be the
-  // wrong one (available() tells the two apart). An unreachable port drops
+  // reach, releasing the previous one if it differs. Returns OK when the
+  // port can be reached, else a failure whose message is one line for the
+  // operator saying why not and the usual fix. An unreachable port drops
   // writes and reads 0xFF, and so does a backend before its first selection.
-  virtual std::string select_port(const PrinterPort& port) = 0;
+  virtual Status select_port(const PrinterPort& port) = 0;
+  // After a successful select_port: a one-line warning about the port
+  // reached, which may be the wrong one, given once; "" for none.
+  virtual std::string take_warning() { return ""; }
   // One byte to the selected port's data register.
   virtual void write_data(std::uint8_t value) = 0;
   // One byte from the selected port's status register.
@@ -62,7 +65,9 @@ void port_io_attach(PortBackend* backend);
 // selected, a write goes nowhere and a read gives 0xFF, as on a PC without
 // that port.
 // REQUIRES: 1 <= number <= 3 (the settings file's load repairs any other).
-std::string io_select_port(int number);
+Status io_select_port(int number);
+// The attached backend's take_warning; "" without one.
+std::string io_take_port_warning();
 void io_write_data(std::uint8_t value);
 std::uint8_t io_read_status();
 // Tells the attached backend that a complete operation has ended.

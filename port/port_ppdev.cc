@@ -77,8 +77,10 @@ std::string find_parport_device(const std::string& proc_root, std::uint16_t base
   return "/dev/parport" + std::to_string(best);
 }
 
-std::unique_ptr<PortBackend> make_ppdev_port(const PortBackendValues& values, std::string*) {
-  return std::make_unique<PpdevPort>(system_calls(), "/proc", port_backend_value(values, "device"));
+Status make_ppdev_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend) {
+  *backend =
+      std::make_unique<PpdevPort>(system_calls(), "/proc", port_backend_value(values, "device"));
+  return Status::OK();
 }
 
 PpdevPort::PpdevPort(SysCalls& sys, std::string proc_root, std::string device)
@@ -86,26 +88,29 @@ PpdevPort::PpdevPort(SysCalls& sys, std::string proc_root, std::string device)
 
 PpdevPort::~PpdevPort() { release(); }
 
-std::string PpdevPort::select_port(const PrinterPort& port) {
+Status PpdevPort::select_port(const PrinterPort& port) {
   std::string device = device_override_;
   if (device.empty()) device = find_parport_device(proc_root_, port.address);
-  if (!device.empty() && device == device_ && fd_ >= 0) return "";
+  if (!device.empty() && device == device_ && fd_ >= 0) return Status::OK();
   release();
   if (device.empty()) {
     problem_ = std::string("no /dev/parport device at ") + port.hex;
-    return port_unavailable(port, problem_ + " (modprobe ppdev; check the port is enabled)");
+    return Status::NotFound(
+        port_unavailable(port, problem_ + " (modprobe ppdev; check the port is enabled)"));
   }
   const int error = claim(device);
   if (error == ENOTTY) {
     problem_ = device + " is no parallel port";
-    return port_unavailable(port, problem_ + ": printer adapters (USB, /dev/lpN) cannot drive "
-                                              "single pins; use a /dev/parportN");
+    return Status::NotSupported(port_unavailable(
+        port, problem_ + ": printer adapters (USB, /dev/lpN) cannot drive single pins; use a "
+                         "/dev/parportN"));
   }
   if (error != 0) {
     problem_ = device + ": " + errno_text(error);
-    return port_unavailable(port, problem_ + fix_for(error, !device_override_.empty()));
+    return Status::IOError(
+        port_unavailable(port, problem_ + fix_for(error, !device_override_.empty())));
   }
-  return "";
+  return Status::OK();
 }
 
 std::string PpdevPort::describe() const {

@@ -24,7 +24,7 @@ std::string find_parport_device(const std::string& proc_root, std::uint16_t base
 
 // The backend of --port=ppdev over the real system calls and /proc; its
 // option "device" names the PpdevPort's `device`.
-std::unique_ptr<PortBackend> make_ppdev_port(const PortBackendValues& values, std::string* error);
+Status make_ppdev_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend);
 
 class PpdevPort : public PortBackend {
  public:
@@ -38,7 +38,7 @@ class PpdevPort : public PortBackend {
   // Opens and claims the port's device (exclusively where the kernel
   // allows), data lines as outputs. Keeps an open device that is asked for
   // again; releases and closes the previous one otherwise.
-  std::string select_port(const PrinterPort& port) override;
+  Status select_port(const PrinterPort& port) override;
   // PPWDATA; dropped when no device is claimed. A failed write (the port
   // went away: a card or USB adapter removed, the driver unloaded) releases
   // the device; the next selection claims it afresh or says why it cannot.

@@ -54,7 +54,7 @@ TEST_F(PpdevTest, FindsTheDeviceWhoseBaseAddressMatches) {
 
 TEST_F(PpdevTest, ClaimsExclusivelyDrivesTheDataLinesThenWritesAndReads) {
   PpdevPort port(sys, proc, "");
-  EXPECT_EQ(port.select_port(printer_port(2)), "");
+  EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
   sys.status = 0x30;
   port.write_data(0xF9);
   EXPECT_EQ(port.read_status(), 0x30);
@@ -65,7 +65,7 @@ TEST_F(PpdevTest, ClaimsExclusivelyDrivesTheDataLinesThenWritesAndReads) {
 TEST_F(PpdevTest, ExclusiveAccessRefusedReopensAndSharesThePort) {
   sys.answers["PPCLAIM"] = {-ENXIO};
   PpdevPort port(sys, proc, "");
-  EXPECT_EQ(port.select_port(printer_port(2)), "");
+  EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
   port.write_data(0x06);
   EXPECT_EQ(sys.calls, (Calls{"open /dev/parport0", "ioctl 3 PPEXCL", "ioctl 3 PPCLAIM", "close 3",
                               "open /dev/parport0", "ioctl 4 PPCLAIM", "ioctl 4 PPDATADIR 0",
@@ -110,7 +110,7 @@ TEST_F(PpdevTest, FailuresNameThePortTheReasonAndTheFix) {
     fake.answers[c.operation] = {c.answers.begin(), c.answers.end()};
     fake.status = 0x00;
     PpdevPort port(fake, proc, "");
-    EXPECT_EQ(port.select_port(printer_port(c.number)), c.message);
+    EXPECT_EQ(port.select_port(printer_port(c.number)).message(), c.message);
     EXPECT_EQ(port.describe(), c.shown);
     EXPECT_TRUE(fake.open_fds.empty());
     const std::size_t calls = fake.calls.size();
@@ -147,21 +147,21 @@ TEST_F(PpdevTest, NamedDeviceMissingOrNoParallelPortIsSaidToBeSo) {
     fake.files[c.device] = c.kind;
     fake.answers["stat"] = {c.stat_answer};
     PpdevPort port(fake, proc, c.device);
-    EXPECT_EQ(port.select_port(printer_port(2)), c.message);
+    EXPECT_EQ(port.select_port(printer_port(2)).message(), c.message);
     EXPECT_EQ(fake.calls, Calls{});
   }
 }
 
 TEST_F(PpdevTest, ReleasesAndClosesBeforeClaimingAnotherPort) {
   PpdevPort port(sys, proc, "");
-  ASSERT_EQ(port.select_port(printer_port(2)), "");
-  ASSERT_EQ(port.select_port(printer_port(2)), "");  // re-initialised on the same port: kept
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");  // re-initialised on the same port: kept
   sys.calls.clear();
-  ASSERT_EQ(port.select_port(printer_port(1)), "");
+  ASSERT_EQ(port.select_port(printer_port(1)).message(), "");
   EXPECT_EQ(sys.calls, (Calls{"ioctl 3 PPRELEASE", "close 3", "open /dev/parport1",
                               "ioctl 4 PPEXCL", "ioctl 4 PPCLAIM", "ioctl 4 PPDATADIR 0"}));
   sys.calls.clear();
-  EXPECT_NE(port.select_port(printer_port(3)), "");
+  EXPECT_NE(port.select_port(printer_port(3)).message(), "");
   EXPECT_EQ(sys.calls, (Calls{"ioctl 4 PPRELEASE", "close 4"}));
 }
 
@@ -170,22 +170,22 @@ TEST_F(PpdevTest, ReleasesAndClosesBeforeClaimingAnotherPort) {
 TEST_F(PpdevTest, DescribesTheDeviceOfTheSelectedPort) {
   PpdevPort port(sys, proc, "");
   EXPECT_EQ(port.describe(), "not available: no port selected");
-  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
   EXPECT_EQ(port.describe(), "/dev/parport0 (ppdev)");
-  ASSERT_NE(port.select_port(printer_port(3)), "");
+  ASSERT_NE(port.select_port(printer_port(3)).message(), "");
   EXPECT_EQ(port.describe(), "not available: no /dev/parport device at 0x3BC");
-  ASSERT_EQ(port.select_port(printer_port(1)), "");
+  ASSERT_EQ(port.select_port(printer_port(1)).message(), "");
   EXPECT_EQ(port.describe(), "/dev/parport1 (ppdev)");
 
   PpdevPort named(sys, proc, "/dev/parport7");
-  ASSERT_EQ(named.select_port(printer_port(3)), "");
+  ASSERT_EQ(named.select_port(printer_port(3)).message(), "");
   EXPECT_EQ(named.describe(), "/dev/parport7 (ppdev)");
 }
 
 TEST_F(PpdevTest, ReleasesAndClosesWhenItGoes) {
   {
     PpdevPort port(sys, proc, "");
-    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
     sys.calls.clear();
   }
   EXPECT_EQ(sys.calls, (Calls{"ioctl 3 PPRELEASE", "close 3"}));
@@ -202,7 +202,7 @@ TEST_F(PpdevTest, PortThatStopsAnsweringIsShownAndClaimedAgain) {
     FakeSysCalls fake;
     fake.status = 0x30;
     PpdevPort port(fake, proc, "");
-    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
     ASSERT_TRUE(port.available());
     fake.answers[operation] = {-ENODEV};
     port.write_data(0x06);
@@ -216,10 +216,10 @@ TEST_F(PpdevTest, PortThatStopsAnsweringIsShownAndClaimedAgain) {
     EXPECT_EQ(fake.calls.size(), calls);
 
     fake.answers["open"] = {-ENOENT};
-    EXPECT_EQ(port.select_port(printer_port(2)),
+    EXPECT_EQ(port.select_port(printer_port(2)).message(),
               "Printer port 2 (0x378) not available: /dev/parport0: No such file or directory "
               "(modprobe ppdev)");
-    EXPECT_EQ(port.select_port(printer_port(2)), "");
+    EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
     EXPECT_TRUE(port.available());
     EXPECT_EQ(port.read_status(), 0x30);
   }
@@ -227,9 +227,9 @@ TEST_F(PpdevTest, PortThatStopsAnsweringIsShownAndClaimedAgain) {
 
 TEST_F(PpdevTest, NamedDeviceServesEveryPortNumber) {
   PpdevPort port(sys, proc, "/dev/parport7");
-  EXPECT_EQ(port.select_port(printer_port(3)), "");  // no such base in the tree
+  EXPECT_EQ(port.select_port(printer_port(3)).message(), "");  // no such base in the tree
   port.write_data(0x5A);
-  EXPECT_EQ(port.select_port(printer_port(1)), "");  // same device, not claimed again
+  EXPECT_EQ(port.select_port(printer_port(1)).message(), "");  // same device, not claimed again
   port.write_data(0xA5);
   EXPECT_EQ(sys.calls, (Calls{"open /dev/parport7", "ioctl 3 PPEXCL", "ioctl 3 PPCLAIM",
                               "ioctl 3 PPDATADIR 0", "ioctl 3 PPWDATA 5A", "ioctl 3 PPWDATA A5"}));

@@ -44,8 +44,9 @@ std::uint8_t parse_status_text(std::string_view text) {
   return static_cast<std::uint8_t>(value);
 }
 
-std::unique_ptr<PortBackend> make_sim_port(const PortBackendValues& values, std::string*) {
-  return std::make_unique<SimPort>(port_backend_value(values, "status-file"));
+Status make_sim_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend) {
+  *backend = std::make_unique<SimPort>(port_backend_value(values, "status-file"));
+  return Status::OK();
 }
 
 SimPort::SimPort(std::string status_file, int look_up_ms)

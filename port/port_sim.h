@@ -29,7 +29,7 @@ std::uint8_t parse_status_text(std::string_view text);
 
 // The backend of --port=sim; its option "status-file" names the SimPort's
 // `status_file`.
-std::unique_ptr<PortBackend> make_sim_port(const PortBackendValues& values, std::string* error);
+Status make_sim_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend);
 
 class SimPort : public PortBackend {
  public:
@@ -46,9 +46,9 @@ class SimPort : public PortBackend {
   SimPort& operator=(const SimPort&) = delete;
 
   // Every port is reachable.
-  std::string select_port(const PrinterPort&) override {
+  Status select_port(const PrinterPort&) override {
     selected_ = true;
-    return "";
+    return Status::OK();
   }
   void write_data(std::uint8_t) override {}
   // The start of the status file as it is now (one pread of the file kept

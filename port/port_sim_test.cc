@@ -37,7 +37,7 @@ TEST(SimPort, ReadsTheFileAsItIsNowWhateverReplacesIt) {
   const ScratchDirectory scratch;
   const std::string file = scratch.file("status");
   SimPort port(file, 0);  // the name looked up at every read
-  ASSERT_EQ(port.select_port(printer_port(2)), "");
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
   EXPECT_EQ(port.read_status(), 0xFF);  // no file yet
   write_text_file(file, "0x30\n");
   EXPECT_EQ(port.read_status(), 0x30);
@@ -59,7 +59,7 @@ TEST(SimPort, KeepsTheFileOpenAndLooksUpTheNameOnlyNowAndThen) {
   const std::string file = scratch.file("status");
   write_text_file(file, "0x30");
   SimPort seldom(file, 60 * 60 * 1000);
-  ASSERT_EQ(seldom.select_port(printer_port(2)), "");
+  ASSERT_EQ(seldom.select_port(printer_port(2)).message(), "");
   EXPECT_EQ(seldom.read_status(), 0x30);
   write_text_file(file, "0x10");
   EXPECT_EQ(seldom.read_status(), 0x10);
@@ -68,7 +68,7 @@ TEST(SimPort, KeepsTheFileOpenAndLooksUpTheNameOnlyNowAndThen) {
 
   write_text_file(file, "0x30");
   SimPort often(file, 1);
-  ASSERT_EQ(often.select_port(printer_port(2)), "");
+  ASSERT_EQ(often.select_port(printer_port(2)).message(), "");
   EXPECT_EQ(often.read_status(), 0x30);
   std::remove(file.c_str());
   write_text_file(file, "0x20");
@@ -101,7 +101,7 @@ TEST(SimPort, AnythingButAShortRegularFileReadsHighAtOnce) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.path);
     SimPort port(c.path, 0);
-    ASSERT_EQ(port.select_port(printer_port(2)), "");
+    ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
     EXPECT_EQ(port.read_status(), c.status);
     EXPECT_EQ(port.read_status(), c.status);
   }
@@ -110,7 +110,7 @@ TEST(SimPort, AnythingButAShortRegularFileReadsHighAtOnce) {
 
 TEST(SimPort, WithoutAFileOrBeforeASelectionReadsHigh) {
   SimPort no_file("");
-  EXPECT_EQ(no_file.select_port(printer_port(1)), "");
+  EXPECT_EQ(no_file.select_port(printer_port(1)).message(), "");
   EXPECT_EQ(no_file.read_status(), 0xFF);
 
   const ScratchDirectory scratch;

@@ -44,9 +44,8 @@ int open_for_appending(const std::string& path, bool* created) {
 
 }  // namespace
 
-std::unique_ptr<TracePort> TracePort::open(const std::string& path,
-                                           std::unique_ptr<PortBackend> inner,
-                                           std::string* error) {
+Status TracePort::open(const std::string& path, std::unique_ptr<PortBackend> inner,
+                       std::unique_ptr<TracePort>* trace) {
   bool created = false;
   const int fd = open_for_appending(path, &created);
   if (fd < 0) {
@@ -55,11 +54,11 @@ std::unique_ptr<TracePort> TracePort::open(const std::string& path,
     // has it open for reading.
     const bool unread_fifo =
         fd == -ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
-    *error = "cannot open trace file " + path + ": " +
-             (unread_fifo ? std::string("no process reads this FIFO") : std::strerror(-fd));
-    return nullptr;
+    const std::string reason = unread_fifo ? "no process reads this FIFO" : errno_text(-fd);
+    return Status::IOError("cannot open trace file " + path, reason);
   }
-  return std::unique_ptr<TracePort>(new TracePort(fd, path, created, std::move(inner)));
+  trace->reset(new TracePort(fd, path, created, std::move(inner)));
+  return Status::OK();
 }
 
 TracePort::~TracePort() {

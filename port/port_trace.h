@@ -26,11 +26,11 @@ class TracePort : public PortBackend {
   // frequency loads.
   static constexpr std::size_t kMaxPendingBytes = 64 * 1024;
 
-  // Opens `path` for appending (creating it) over `inner`. Returns null with
-  // a one-line reason in `error` when the file cannot be opened, and for a
-  // FIFO that no process reads.
-  static std::unique_ptr<TracePort> open(const std::string& path,
-                                         std::unique_ptr<PortBackend> inner, std::string* error);
+  // Opens `path` for appending (creating it) over `inner` into `*trace`.
+  // Fails with a one-line reason, `*trace` left alone, when the file cannot
+  // be opened, and for a FIFO that no process reads.
+  static Status open(const std::string& path, std::unique_ptr<PortBackend> inner,
+                     std::unique_ptr<TracePort>* trace);
   // Writes what it can of the pending lines. A file that this trace created
   // and never wrote to is removed again: a run that ends before its first
   // port access leaves no trace file.
@@ -38,7 +38,8 @@ class TracePort : public PortBackend {
   TracePort(const TracePort&) = delete;
   TracePort& operator=(const TracePort&) = delete;
 
-  std::string select_port(const PrinterPort& port) override { return inner_->select_port(port); }
+  Status select_port(const PrinterPort& port) override { return inner_->select_port(port); }
+  std::string take_warning() override { return inner_->take_warning(); }
   void write_data(std::uint8_t value) override;
   std::uint8_t read_status() override { return inner_->read_status(); }
   void set_slowdown(std::uint16_t count) override { inner_->set_slowdown(count); }

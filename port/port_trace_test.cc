@@ -22,8 +22,8 @@ namespace {
 std::unique_ptr<TracePort> open_trace(const std::string& path, RecordingPort** inner) {
   auto recorder = std::make_unique<RecordingPort>();
   *inner = recorder.get();
-  std::string error;
-  auto trace = TracePort::open(path, std::move(recorder), &error);
+  std::unique_ptr<TracePort> trace;
+  const std::string error = TracePort::open(path, std::move(recorder), &trace).message();
   EXPECT_TRUE(trace) << error;
   return trace;
 }
@@ -34,7 +34,7 @@ TEST(TracePort, WritesOneUpperCaseHexLinePerWriteAtFlush) {
   RecordingPort* inner = nullptr;
   auto trace = open_trace(path, &inner);
   inner->status = 0x30;
-  EXPECT_EQ(trace->select_port(printer_port(2)), "");
+  EXPECT_EQ(trace->select_port(printer_port(2)).message(), "");
   trace->write_data(0xF9);
   trace->write_data(0x0A);
   trace->write_data(0x00);
@@ -77,8 +77,10 @@ TEST(TracePort, LongRunsWithoutFlushStillReachTheFile) {
 TEST(TracePort, UnopenableFileIsAnErrorNamingIt) {
   const ScratchDirectory scratch;
   const std::string path = scratch.file("missing/dir/t.txt");
-  std::string error;
-  EXPECT_EQ(TracePort::open(path, std::make_unique<RecordingPort>(), &error), nullptr);
+  std::unique_ptr<TracePort> trace;
+  const std::string error =
+      TracePort::open(path, std::make_unique<RecordingPort>(), &trace).message();
+  EXPECT_EQ(trace, nullptr);
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
@@ -87,8 +89,10 @@ TEST(TracePort, FifoThatNoProcessReadsIsRefused) {
   const ScratchDirectory scratch;
   const std::string fifo = scratch.file("t.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string error;
-  EXPECT_EQ(TracePort::open(fifo, std::make_unique<RecordingPort>(), &error), nullptr);
+  std::unique_ptr<TracePort> trace;
+  const std::string error =
+      TracePort::open(fifo, std::make_unique<RecordingPort>(), &trace).message();
+  EXPECT_EQ(trace, nullptr);
   EXPECT_EQ(error, "cannot open trace file " + fifo + ": no process reads this FIFO");
 }
 

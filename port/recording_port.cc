@@ -2,9 +2,9 @@
 
 namespace ddsvfo {
 
-std::string RecordingPort::select_port(const PrinterPort& port) {
+Status RecordingPort::select_port(const PrinterPort& port) {
   selected.push_back(port.address);
-  return problem;
+  return problem.empty() ? Status::OK() : Status::IOError(problem);
 }
 
 std::uint8_t RecordingPort::read_status() {

@@ -19,12 +19,12 @@ class RecordingPort : public PortBackend {
   std::uint8_t status = 0xFF;           // what a read of the status register returns
   int status_reads = 0;
   int flushes = 0;
-  std::string problem;                  // what select_port answers
+  std::string problem;                  // the message of select_port's failure, "" for none
   std::string description = "recorded"; // what describe answers
   bool reachable = true;                // what available answers
   std::function<void()> on_status_read; // called before each status read, may change `status`
 
-  std::string select_port(const PrinterPort& port) override;
+  Status select_port(const PrinterPort& port) override;
   void write_data(std::uint8_t value) override { data.push_back(value); }
   std::uint8_t read_status() override;
   void flush() override { ++flushes; }
