@@ -39,7 +39,7 @@ void start_main_screen(MemoryConsole& console) {
 void pass_software() {
   clamp_frequencies();
   draw_values();
-  benchmark::DoNotOptimize(compute_tuning_word());
+  benchmark::DoNotOptimize(selected_output());
 }
 
 // A pass after a tuning step, as the operator makes them: one key every
@@ -87,7 +87,7 @@ void BM_PassColdSteps(benchmark::State& state) {
       const auto clamped = std::chrono::steady_clock::now();
       draw_values();
       const auto drawn = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(compute_tuning_word());
+      benchmark::DoNotOptimize(selected_output());
       const auto end = std::chrono::steady_clock::now();
       clamp.push_back(std::chrono::duration<double>(clamped - start).count());
       draw.push_back(std::chrono::duration<double>(drawn - clamped).count());
@@ -160,7 +160,7 @@ void BM_ClampAndTuningWord(benchmark::State& state) {
   for (auto _ : state) {
     ++settings.frequency[settings.selected_vfo];
     clamp_frequencies();
-    benchmark::DoNotOptimize(compute_tuning_word());
+    benchmark::DoNotOptimize(selected_output());
   }
 }
 BENCHMARK(BM_ClampAndTuningWord)->Repetitions(kRepeats);
@@ -177,7 +177,7 @@ void BM_TuningWord(benchmark::State& state) {
   update_derived_values();
   for (auto _ : state) {
     settings.frequency[1] ^= 1;
-    benchmark::DoNotOptimize(compute_tuning_word());
+    benchmark::DoNotOptimize(selected_output());
   }
 }
 BENCHMARK(BM_TuningWord)->Repetitions(kRepeats);
@@ -189,7 +189,7 @@ void BM_TuningWordRemembered(benchmark::State& state) {
   update_derived_values();
   for (auto _ : state) {
     benchmark::DoNotOptimize(settings.frequency[1]);
-    benchmark::DoNotOptimize(compute_tuning_word());
+    benchmark::DoNotOptimize(selected_output());
   }
 }
 BENCHMARK(BM_TuningWordRemembered)->Repetitions(kRepeats);

@@ -173,8 +173,51 @@ std::string megahertz_text(Extended hertz) { return format_fixed(hertz / Extende
 // 2^32: integer bit alone, exponent 32.
 constexpr Extended kTwoTo32 = Extended::from_bits({0x8000000000000000u, 16383 + 32});
 
-FieldText<Extended> stopped_output_text;
-FieldText<Extended> ceiling_text;
+// The two parts of row 17, grey and white on red.
+struct OutputRow {
+  std::string text;
+  std::string notice;
+};
+
+OutputRow output_row_text(const SelectedOutput& output, unsigned stuck) {
+  const std::string ceiling = megahertz_text(output_ceiling);
+  OutputRow row;
+  if (!output.fits) {
+    const bool negative = output.output.signbit();
+    row.notice = "DDS output " + megahertz_text(output.output) + " MHz is " +
+                 (negative ? "below -" : "above ") + ceiling + " MHz: DDS stopped";
+    return row;
+  }
+  const Extended made = Extended(output.word) * settings.dds_clock / kTwoTo32;
+  const std::int32_t hertz = round_to_word(made);  // |made| < dds_clock / 2
+  row.text = "DDS output " + megahertz_text(std::llabs(hertz)) + " MHz";
+  if (output.word < 0) row.text += " (negative word)";
+  if (stuck == 0) return row;
+  std::string who = (stuck & (stuck - 1)) == 0 ? "VFO " : "VFOs ";
+  for (int i = 0, named = 0; i < kVfoCount; ++i) {
+    if ((stuck >> i & 1) == 0) continue;
+    if (named++ > 0) who += ", ";
+    who += static_cast<char>('A' + i);
+  }
+  row.notice = who + ": offset x multiplier above " + ceiling + " MHz";
+  if (row.text.size() + 2 + row.notice.size() > kScreenColumns - 2) row.notice = who + ": offset too high";
+  row.text += "  ";
+  return row;
+}
+
+// What row 17 is made from, to make its text again only when it changed.
+struct OutputRowInputs {
+  SelectedOutput output;
+  Extended clock;
+  Extended ceiling;
+  unsigned stuck = 0;  // bit i: VFO i has no frequency it can tune
+
+  bool operator==(const OutputRowInputs& o) const {
+    return output.fits == o.output.fits && output.word == o.output.word &&
+           same_bits(output.output, o.output.output) && same_bits(clock, o.clock) &&
+           same_bits(ceiling, o.ceiling) && stuck == o.stuck;
+  }
+};
 
 // Row 17: the output the chip makes for the selected VFO, in the frame's
 // grey: the word times the clock / 2^32, to the hertz, what the chip's
@@ -186,48 +229,31 @@ FieldText<Extended> ceiling_text;
 // white on red after the output. Written across the whole row, so that a
 // shorter text leaves nothing of a longer one.
 void draw_output_row() {
-  const SelectedOutput output = selected_output();
-  const std::string ceiling =
-      std::string(ceiling_text.of(output_ceiling, [](Extended hz) { return megahertz_text(hz); }));
-  std::string text;
-  std::string notice;
-  if (output.fits) {
-    const Extended made = Extended(output.word) * settings.dds_clock / kTwoTo32;
-    const std::int32_t hertz = round_to_word(made);  // |made| < dds_clock / 2
-    text = "DDS output " + megahertz_text(std::llabs(hertz)) + " MHz";
-    if (output.word < 0) text += " (negative word)";
-    std::string letters;
-    int stuck = 0;
-    for (int i = 0; i < kVfoCount; ++i) {
-      if (vfo_can_tune(i)) continue;
-      if (stuck++ > 0) letters += ", ";
-      letters += static_cast<char>('A' + i);
-    }
-    if (stuck > 0) {
-      const std::string who = (stuck == 1 ? "VFO " : "VFOs ") + letters;
-      notice = who + ": offset x multiplier above " + ceiling + " MHz";
-      if (text.size() + 2 + notice.size() > kScreenColumns - 2) notice = who + ": offset too high";
-      text += "  ";
-    }
-  } else {
-    const bool negative = output.output.signbit();
-    notice = "DDS output " +
-             std::string(stopped_output_text.of(output.output, [](Extended hz) { return megahertz_text(hz); })) +
-             " MHz is " + (negative ? "below -" : "above ") + ceiling + " MHz: DDS stopped";
+  static bool filled = false;
+  static OutputRowInputs last;
+  static OutputRow row;
+  OutputRowInputs inputs{selected_output(), settings.dds_clock, output_ceiling, 0};
+  for (int i = 0; i < kVfoCount; ++i) {
+    if (!vfo_can_tune(i)) inputs.stuck |= 1u << i;
   }
-  std::string rest(kScreenColumns - 2 - std::min<std::size_t>(text.size() + notice.size(), kScreenColumns - 2), ' ');
+  if (!filled || !(inputs == last)) {
+    row = output_row_text(inputs.output, inputs.stuck);
+    last = inputs;
+    filled = true;
+  }
+  const std::size_t width = kScreenColumns - 2;
+  const std::string notice = row.notice.substr(0, width - std::min(width, row.text.size()));
   console_move_to(3, 17);
   console_set_foreground(kLightGrey);
-  console_write_text(text);
+  console_write_text(row.text);
   if (!notice.empty()) {
-    notice.resize(std::min<std::size_t>(notice.size(), kScreenColumns - 2 - text.size()));
     console_set_foreground(kWhite);
     console_set_background(kRed);
     console_write_text(notice);
     console_set_background(kBlue);
     console_set_foreground(kLightGrey);
   }
-  console_write_text(rest);
+  console_write_text(std::string(width - std::min(width, row.text.size() + notice.size()), ' '));
 }
 
 // A status line (the port's on row 21, the network's on row 23) in the
