@@ -10,18 +10,22 @@ class RealFtdiCalls : public FtdiCalls {
  public:
   ~RealFtdiCalls() override { close(); }
 
-  int open(const std::string& description) override {
+  int open(const std::string& description, int channel) override {
     close();
     ftdi_ = ftdi_new();  // null when libusb cannot start
     if (!ftdi_) {
       error_ = "cannot start libusb";
       return kFtdiNoUsb;
     }
-    const int r = ftdi_usb_open_string(ftdi_, description.c_str());
+    int r = ftdi_set_interface(ftdi_, static_cast<ftdi_interface>(INTERFACE_A + channel));
+    if (r >= 0) r = ftdi_usb_open_string(ftdi_, description.c_str());
     if (r < 0) {
       error_ = ftdi_get_error_string(ftdi_);
       ftdi_free(ftdi_);
       ftdi_ = nullptr;
+      // libftdi gives -3 both for no such device and for a chip that the
+      // kernel's driver keeps in its configuration; only the text differs.
+      if (r == -3 && error_ != "device not found") r = kFtdiKernelDriver;
     }
     return r;
   }

@@ -29,13 +29,17 @@ const std::vector<PortMethod>& port_methods() {
          "17,27,22,23,24, on a Raspberry Pi header pins 11, 13,\n"
          "15, 16, 18, and ground on pin 14"}}},
       {"ftdi",
-       ftdi_calls() ? "an FTDI USB chip (FT232R, FT2232) in bit-bang mode"
+       ftdi_calls() ? "an FTDI USB chip (FT232R, FT2232, ...) in bit-bang mode"
                     : "an FTDI USB chip (not built: libftdi1 was not found)",
        make_ftdi_port,
        {{"ftdi", "DESCRIPTION",
          "libftdi's device string, i:VID:PID[:N],\n"
          "s:VID:PID:SERIAL or d:BUS/DEV (default i:0x0403:0x6001,\n"
-         "the first FT232R)"},
+         "the first FT232R; FT2232 0x6010, FT4232 0x6011,\n"
+         "FT232H 0x6014, FT-X 0x6015)"},
+        {"ftdi-interface", "X",
+         "the channel X: A or B of an FT2232, A to D\n"
+         "of an FT4232 (default A)"},
         {"ftdi-pins", "BITS",
          "D bits of SDATA,SCLK,FSYNC,SEL12,SEL13\n"
          "(default 0,1,2,5,4: FT232R TXD, RXD, RTS#, DSR#, DTR#)"}}},

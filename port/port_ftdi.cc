@@ -17,12 +17,22 @@ constexpr int kMaxEmptyReads = 2000;
 // caller that never flushes cannot grow the buffer without end.
 constexpr std::size_t kMaxPending = 4096;
 
-std::string open_fix(int code) {
+std::string open_fix(int code, int channel) {
   switch (code) {
-    case -3: return " (plug it in, or name another with --ftdi)";
+    case -3:
+      return " (plug it in, or name another with --ftdi: i:0x0403:0x6010 for an FT2232, 0x6011 "
+             "FT4232, 0x6014 FT232H, 0x6015 FT-X)";
+    case kFtdiKernelDriver:
+      return " (the kernel's ftdi_sio driver holds it: sudo rmmod ftdi_sio, or unbind its "
+             "interface in /sys/bus/usb/drivers/ftdi_sio)";
     case -4:
-    case -8: return " (no permission: join group plugdev and give it the device with a udev rule)";
-    case -5: return " (in use by another program)";
+    case -8:
+      return " (no permission: join group plugdev, sudo usermod -aG plugdev $USER, and give it "
+             "the device with a udev rule)";
+    case -5:
+      return channel == 0 ? " (in use by another program)"
+                          : std::string(" (in use by another program, or the chip has no channel ") +
+                                static_cast<char>('A' + channel) + ")";
     case -11: return " (use i:VID:PID[:INDEX], s:VID:PID:SERIAL or d:BUS/DEVICE)";
     case kFtdiNoUsb: return " (no USB on this machine)";
     default: return "";
@@ -41,6 +51,17 @@ Status parse_ftdi_pins(std::string_view text, FtdiPins* pins) {
   return Status::OK();
 }
 
+Status parse_ftdi_interface(std::string_view text, int* channel) {
+  if (text.size() == 1) {
+    const char c = static_cast<char>(text[0] & ~0x20);  // upper case
+    if (c >= 'A' && c <= 'D') {
+      *channel = c - 'A';
+      return Status::OK();
+    }
+  }
+  return Status::InvalidArgument("--ftdi-interface wants A, B, C or D");
+}
+
 int ftdi_bitbang_rate(std::uint16_t slowdown) { return 37'500'000 / (100 + int{slowdown}); }
 
 Status make_ftdi_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend) {
@@ -52,6 +73,12 @@ Status make_ftdi_port(const PortBackendValues& values, std::unique_ptr<PortBacke
   FtdiOptions options;
   if (const std::string description = port_backend_value(values, "ftdi"); !description.empty()) {
     options.description = description;
+  }
+  if (const std::string channel = port_backend_value(values, "ftdi-interface");
+      !channel.empty()) {
+    if (Status status = parse_ftdi_interface(channel, &options.channel); !status.ok()) {
+      return status;
+    }
   }
   if (const std::string pins = port_backend_value(values, "ftdi-pins"); !pins.empty()) {
     if (Status status = parse_ftdi_pins(pins, &options.pins); !status.ok()) return status;
@@ -86,24 +113,30 @@ Status FtdiPort::select_port(const PrinterPort&) {
   if (open_device(&fix)) return Status::OK();
   const std::string reason = ftdi_.error_text();
   close_device(reason);
-  return Status::IOError(device_unavailable("FTDI " + options_.description, reason + fix));
+  return Status::IOError(device_unavailable("FTDI " + device(), reason + fix));
+}
+
+std::string FtdiPort::device() const {
+  if (options_.channel == 0) return options_.description;
+  return options_.description + " channel " + static_cast<char>('A' + options_.channel);
 }
 
 std::string FtdiPort::describe() const {
-  return open_ ? options_.description + " (ftdi)" : port_not_available(problem_);
+  return open_ ? device() + " (ftdi)" : port_not_available(problem_);
 }
 
 bool FtdiPort::open_device(std::string* fix) {
-  const int r = ftdi_.open(options_.description);
+  const int r = ftdi_.open(options_.description, options_.channel);
   if (r < 0) {
-    *fix = open_fix(r);
+    *fix = open_fix(r, options_.channel);
     return false;
   }
   open_ = true;
   // The tail of a read-back (under one USB packet) waits for this timer.
   if (ftdi_.set_latency_timer(1) < 0) return false;
   if (ftdi_.set_bitmode(outputs_mask_, kFtdiBitmodeSyncBitbang) < 0) {
-    *fix = " (the chip has no synchronous bit-bang: use an FT232R or FT2232)";
+    *fix = " (the chip has no synchronous bit-bang: use an FT232R, FT2232, FT4232, FT232H or "
+           "FT-X)";
     return false;
   }
   const int rate = ftdi_bitbang_rate(slowdown_);
@@ -113,7 +146,7 @@ bool FtdiPort::open_device(std::string* fix) {
 }
 
 void FtdiPort::close_device(const std::string& problem) {
-  problem_ = options_.description + ": " + problem;
+  problem_ = device() + ": " + problem;
   if (open_) ftdi_.close();
   open_ = false;
   pending_.clear();
@@ -160,7 +193,11 @@ void FtdiPort::flush() {
 }
 
 bool FtdiPort::send(const std::uint8_t* bytes, int size) {
-  if (ftdi_.write_data(bytes, size) != size) return false;
+  for (int written = 0; written < size;) {
+    const int r = ftdi_.write_data(bytes + written, size - written);
+    if (r <= 0) return false;  // failed, or timed out with nothing taken
+    written += r;
+  }
   int got = 0;
   for (int empty = 0; got < size;) {
     const int r = ftdi_.read_data(echo_.data(), size - got);

@@ -1,15 +1,17 @@
-// The DDS link on an FTDI USB chip (FT232R, FT2232) in synchronous bit-bang
-// mode through libftdi1, in place of the printer port. Every port number
+// The DDS link on an FTDI USB chip (FT232R, FT2232, FT4232, FT232H, FT-X)
+// in synchronous bit-bang mode through libftdi1, in place of the printer
+// port; on the chips with several channels, one of them (A by default). Every port number
 // reaches the same device. The D bits of the bit-bang byte by default keep
 // the printer port's bit numbers, so a data-register write and a status
 // read look the same on both:
 //
-//   printer-port role          D bit (default)  FT232R pin name   FT2232 pin
-//   data bit 0, pin 2  SDATA   D0               TXD               ADBUS0
-//   data bit 1, pin 3  SCLK    D1               RXD               ADBUS1
-//   data bit 2, pin 4  FSYNC   D2               RTS#              ADBUS2
-//   status bit 5, pin 12       D5, input        DSR#              ADBUS5
-//   status bit 4, pin 13       D4, input        DTR#              ADBUS4
+//   printer-port role          D bit (default)  FT232R pin name   FT2232 pin,
+//                                                                 channel A (B)
+//   data bit 0, pin 2  SDATA   D0               TXD               ADBUS0 (BDBUS0)
+//   data bit 1, pin 3  SCLK    D1               RXD               ADBUS1 (BDBUS1)
+//   data bit 2, pin 4  FSYNC   D2               RTS#              ADBUS2 (BDBUS2)
+//   status bit 5, pin 12       D5, input        DSR#              ADBUS5 (BDBUS5)
+//   status bit 4, pin 13       D4, input        DTR#              ADBUS4 (BDBUS4)
 //   ground, pins 18-25         GND              GND               GND
 //
 // The writes of one initialisation or one frequency load are collected and
@@ -31,9 +33,10 @@
 // The line driver's delay loop still runs after every write; here it only
 // spaces the collecting of the bytes, not their edges on the pins.
 //
-// A device that goes away (unplugged) drops the writes and reads 0xFF, as a
-// missing printer port does, and the next selection (P key, or a new mask,
-// clock or slow-down) tries to open it again.
+// A device that goes away (unplugged, or a write that times out, or a chip
+// that clocks nothing back) drops the writes and reads 0xFF, as a missing
+// printer port does, and the next selection (P key, or a new mask, clock or
+// slow-down) tries to open it again.
 #ifndef DDSVFO_PORT_PORT_FTDI_H_
 #define DDSVFO_PORT_PORT_FTDI_H_
 
@@ -60,12 +63,17 @@ struct FtdiPins {
 
 struct FtdiOptions {
   std::string description = "i:0x0403:0x6001";  // libftdi's form: the first FT232R
+  int channel = 0;  // 0 to 3: channel A to D of an FT2232 or FT4232
   FtdiPins pins;
 };
 
 // "SDATA,SCLK,FSYNC,SEL12,SEL13" as five different D bit numbers 0..7,
 // e.g. "0,1,2,5,4". Fails with a one-line reason.
 Status parse_ftdi_pins(std::string_view text, FtdiPins* pins);
+
+// "A", "B", "C" or "D" (either case) as the channel 0 to 3. Fails with a
+// one-line reason.
+Status parse_ftdi_interface(std::string_view text, int* channel);
 
 // The bit-bang rate for a slow-down count, by the rule above.
 int ftdi_bitbang_rate(std::uint16_t slowdown);
@@ -75,9 +83,10 @@ int ftdi_bitbang_rate(std::uint16_t slowdown);
 // waits for the read that follows it.
 inline constexpr int kFtdiChunk = 256;
 
-// The backend of --port=ftdi over the real libftdi1; its options "ftdi" and
-// "ftdi-pins" give the FtdiOptions. Null with the reason in `error` for a
-// bad pin list, or when the program was built without libftdi1.
+// The backend of --port=ftdi over the real libftdi1; its options "ftdi",
+// "ftdi-interface" and "ftdi-pins" give the FtdiOptions. Fails with the
+// reason for a bad channel or pin list, or when the program was built
+// without libftdi1.
 Status make_ftdi_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend);
 
 class FtdiPort : public PortBackend {
@@ -102,8 +111,9 @@ class FtdiPort : public PortBackend {
   std::uint8_t read_status() override;
   // Sends the pending load and waits for its read-back.
   void flush() override;
-  // "i:0x0403:0x6001 (ftdi)": the device open; else "not available: " with
-  // the device and the reason ("stopped answering" after an unplugging).
+  // "i:0x0403:0x6001 (ftdi)", "i:0x0403:0x6010 channel B (ftdi)": the
+  // device open; else "not available: " with the device and the reason
+  // ("stopped answering" after an unplugging).
   std::string describe() const override;
   bool available() const override { return open_; }
 
@@ -111,7 +121,11 @@ class FtdiPort : public PortBackend {
   // Opens the device and sets it up; false when a call fails, with its
   // reason in error_text() and the usual fix (" (...)" or "") in `fix`.
   [[nodiscard]] bool open_device(std::string* fix);
+  // Writes the bytes, the rest again after a partial write, then reads their
+  // read-back; false when the chip fails or stops clocking.
   [[nodiscard]] bool send(const std::uint8_t* bytes, int size);
+  // "i:0x0403:0x6010" or "i:0x0403:0x6010 channel B".
+  std::string device() const;
   // Closes what is open and drops what is pending; `problem` is the reason
   // describe() gives from now on.
   void close_device(const std::string& problem);

@@ -142,7 +142,8 @@ TEST(FtdiPort, UnpluggedMidRunDropsWritesReadsHighAndOpensAgainLater) {
   // The next initialisation says so, as for a missing printer port ...
   EXPECT_EQ(port.select_port(printer_port(2)).message(),
             "FTDI i:0x0403:0x6001 not available: device not found (plug it in, or name another "
-            "with --ftdi)");
+            "with --ftdi: i:0x0403:0x6010 for an FT2232, 0x6011 FT4232, 0x6014 FT232H, 0x6015 "
+            "FT-X)");
   EXPECT_EQ(port.describe(), "not available: i:0x0403:0x6001: device not found");
   // ... and finds the device once it is back.
   ftdi.unplugged = false;
@@ -177,15 +178,16 @@ TEST(FtdiPort, OpenFailuresNameTheDeviceTheReasonAndTheFix) {
   } const kCases[] = {
       {"open", -3,
        "FTDI i:0x0403:0x6001 not available: device not found (plug it in, or name another with "
-       "--ftdi)",
+       "--ftdi: i:0x0403:0x6010 for an FT2232, 0x6011 FT4232, 0x6014 FT232H, 0x6015 FT-X)",
        "not available: i:0x0403:0x6001: device not found"},
       {"open", -4,
-       "FTDI i:0x0403:0x6001 not available: usb_open() failed (no permission: join group plugdev "
-       "and give it the device with a udev rule)",
+       "FTDI i:0x0403:0x6001 not available: usb_open() failed (no permission: join group "
+       "plugdev, sudo usermod -aG plugdev $USER, and give it the device with a udev rule)",
        "not available: i:0x0403:0x6001: usb_open() failed"},
       {"bitmode", -1,
        "FTDI i:0x0403:0x6001 not available: unable to enter bitbang mode. Perhaps not a BM type "
-       "chip? (the chip has no synchronous bit-bang: use an FT232R or FT2232)",
+       "chip? (the chip has no synchronous bit-bang: use an FT232R, FT2232, FT4232, FT232H or "
+       "FT-X)",
        "not available: i:0x0403:0x6001: unable to enter bitbang mode. Perhaps not a BM type "
        "chip?"},
       {"baudrate", -1, "FTDI i:0x0403:0x6001 not available: Setting new baudrate failed",
@@ -205,6 +207,143 @@ TEST(FtdiPort, OpenFailuresNameTheDeviceTheReasonAndTheFix) {
     EXPECT_EQ(port.read_status(), 0xFF);
     EXPECT_EQ(ftdi.calls.size(), calls);
   }
+}
+
+// libftdi gives -3 both for a device that is not there and for one that
+// the kernel's serial driver keeps: the messages say which, and how to free
+// it.
+TEST(FtdiPort, KernelDriverHoldingTheChipIsToldFromAMissingOne) {
+  FakeFtdiCalls ftdi;
+  ftdi.driver_holds = true;
+  FtdiPort port(ftdi, FtdiOptions{});
+  EXPECT_EQ(port.select_port(printer_port(2)).message(),
+            "FTDI i:0x0403:0x6001 not available: unable to set usb configuration. Make sure the "
+            "default FTDI driver is not in use (the kernel's ftdi_sio driver holds it: sudo rmmod "
+            "ftdi_sio, or unbind its interface in /sys/bus/usb/drivers/ftdi_sio)");
+  ftdi.driver_holds = false;
+  EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
+}
+
+// --ftdi-interface chooses the channel of an FT2232 or FT4232; the screen
+// names it, and a chip without it says so.
+TEST(FtdiPort, InterfaceOptionChoosesTheChannel) {
+  struct Case {
+    const char* value;
+    int channels;
+    const char* opened;
+    const char* message;
+    const char* described;
+  } const kCases[] = {
+      {"B", 2, "open i:0x0403:0x6010 B", "", "i:0x0403:0x6010 channel B (ftdi)"},
+      {"d", 4, "open i:0x0403:0x6010 D", "", "i:0x0403:0x6010 channel D (ftdi)"},
+      {"A", 2, "open i:0x0403:0x6010", "", "i:0x0403:0x6010 (ftdi)"},
+      {"C", 2, "open i:0x0403:0x6010 C",
+       "FTDI i:0x0403:0x6010 channel C not available: unable to claim usb device. Make sure the "
+       "default FTDI driver is not in use (in use by another program, or the chip has no "
+       "channel C)",
+       "not available: i:0x0403:0x6010 channel C: unable to claim usb device. Make sure the "
+       "default FTDI driver is not in use"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.value);
+    FakeFtdiCalls ftdi;
+    ftdi.channels = c.channels;
+    FtdiOptions options;
+    options.description = "i:0x0403:0x6010";
+    const Status parsed = parse_ftdi_interface(c.value, &options.channel);
+    ASSERT_TRUE(parsed.ok()) << parsed.message();
+    FtdiPort port(ftdi, options);
+    EXPECT_EQ(port.select_port(printer_port(2)).message(), c.message);
+    EXPECT_EQ(ftdi.calls.front(), c.opened);
+    EXPECT_EQ(port.describe(), c.described);
+  }
+  for (const char* bad : {"E", "", "AB", "1", "a "}) {
+    SCOPED_TRACE(bad);
+    int channel = 0;
+    EXPECT_EQ(parse_ftdi_interface(bad, &channel).message(), "--ftdi-interface wants A, B, C or D");
+  }
+}
+
+// The read-back comes in USB packets; while the chip is still clocking the
+// bytes out, reads get only the two modem-status bytes (0 bytes of data).
+// Those are waited through; a chip that stops clocking altogether is taken
+// for gone, as an unplugged one.
+TEST(FtdiPort, StatusOnlyReadsAreWaitedThroughButAStuckChipIsGivenUp) {
+  FakeFtdiCalls ftdi;
+  ftdi.empty_reads = 3;
+  ftdi.read_limit = 128;
+  FtdiPort port(ftdi, FtdiOptions{});
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
+  ftdi.calls.clear();
+  for (int i = 0; i < 200; ++i) port.write_data(0x06);
+  port.flush();
+  EXPECT_EQ(ftdi.calls, (Calls{"write 200", "read 200 -> 0", "read 200 -> 0", "read 200 -> 0",
+                               "read 200 -> 128", "read 72 -> 0", "read 72 -> 0", "read 72 -> 0",
+                               "read 72 -> 72"}));
+  EXPECT_TRUE(port.available());
+
+  ftdi.stuck = true;
+  ftdi.calls.clear();
+  for (int i = 0; i < 200; ++i) port.write_data(0x06);
+  port.flush();
+  EXPECT_FALSE(port.available());
+  EXPECT_EQ(port.describe(), "not available: i:0x0403:0x6001: stopped answering");
+  ASSERT_GT(ftdi.calls.size(), 3u);
+  EXPECT_EQ(ftdi.calls.front(), "write 200");
+  EXPECT_EQ(ftdi.calls[ftdi.calls.size() - 2], "read 200 -> 0");
+  EXPECT_EQ(ftdi.calls.back(), "close");
+  // Some two seconds of empty reads at the latency timer's 1 ms, no more.
+  EXPECT_GE(ftdi.calls.size(), 1000u);
+  EXPECT_LE(ftdi.calls.size(), 10000u);
+}
+
+// A write that the chip takes only in part is completed before the
+// read-back; one that times out (libftdi waits 5 s, then fails) gives the
+// device up until the next selection, which finds it again.
+TEST(FtdiPort, PartialWritesAreCompletedAndATimeoutGivesTheDeviceUp) {
+  FakeFtdiCalls ftdi;
+  ftdi.write_limit = 100;
+  FtdiPort port(ftdi, FtdiOptions{});
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
+  ftdi.calls.clear();
+  Bytes sent;
+  for (int i = 0; i < 250; ++i) {
+    port.write_data(static_cast<std::uint8_t>(i));
+    sent.push_back(static_cast<std::uint8_t>(i & 7));
+  }
+  port.flush();
+  EXPECT_EQ(ftdi.calls, (Calls{"write 250 -> 100", "write 150 -> 100", "write 50",
+                               "read 250 -> 250"}));
+  EXPECT_EQ(ftdi.all_written(), sent);
+  EXPECT_TRUE(port.available());
+
+  ftdi.answers["write"] = {-1};  // the write timeout
+  ftdi.calls.clear();
+  port.write_data(0x06);
+  port.flush();
+  EXPECT_EQ(ftdi.calls, (Calls{"write 1", "close"}));
+  EXPECT_EQ(port.describe(), "not available: i:0x0403:0x6001: stopped answering");
+  EXPECT_EQ(port.read_status(), 0xFF);
+  EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
+  EXPECT_TRUE(port.available());
+}
+
+// In synchronous bit-bang mode the bytes read back are the pins as sampled
+// for each byte written (outputs as they were, inputs as driven), not the
+// bytes written.
+TEST(FakeFtdiCalls, ReadBackIsTheSampledPinsNotAnEcho) {
+  FakeFtdiCalls ftdi;
+  ftdi.pins = 0x20;  // SEL12 high, SEL13 low, the other inputs low
+  ASSERT_EQ(ftdi.open("i:0x0403:0x6001", 0), 0);
+  ASSERT_EQ(ftdi.set_bitmode(0x07, kFtdiBitmodeSyncBitbang), 0);
+  const Bytes written = {0x07, 0x01, 0xFF, 0x00};
+  ASSERT_EQ(ftdi.write_data(written.data(), 4), 4);
+  Bytes read(4);
+  ASSERT_EQ(ftdi.read_data(read.data(), 4), 4);
+  EXPECT_EQ(read, (Bytes{0x20, 0x27, 0x21, 0x27}));
+  std::uint8_t pins = 0;
+  ASSERT_EQ(ftdi.read_pins(&pins), 0);
+  EXPECT_EQ(pins, 0x20);
 }
 
 TEST(FtdiPort, SendsWhatIsPendingAndClosesWhenItGoes) {
