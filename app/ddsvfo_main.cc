@@ -93,7 +93,7 @@ int run(int argc, char** argv, const char* version) {
   console_attach(console.get());
   console_set_exit_report(&exit_report);
   attach_network_control();
-  run_program();
+  run_program(options.settings_path);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace ddsvfo {
 // 0 for --help and --version, 1 when their text cannot be written, 2 for bad
 // arguments, a --rigctld address that cannot be had (a port in use), a trace
 // file that cannot be opened or a terminal that cannot be used. A run that
-// reaches the screen ends the process itself: 0 after Esc, death by SIGHUP
+// reaches the screen ends the process itself: 0 after Esc (1 when the
+// settings could not be saved), death by SIGHUP
 // or SIGTERM after the same save, 255 after the break key (unsaved), death
 // by a fatal signal with the terminal restored. An exception that nothing
 // caught ends it with the terminal restored, a message and 70. `version` is the text --version prints.

@@ -30,7 +30,16 @@ std::string one_of(const std::vector<std::string>& names) {
 
 // The long options: the program's own, then every method's from the table,
 // each with what --help calls its value ("" for none).
-enum class Kind { kHelp, kVersion, kPort, kTrace, kRigctld, kNotRigctld, kMethodOption };
+enum class Kind {
+  kHelp,
+  kVersion,
+  kPort,
+  kTrace,
+  kSettings,
+  kRigctld,
+  kNotRigctld,
+  kMethodOption
+};
 
 struct LongOption {
   std::string name;
@@ -45,6 +54,7 @@ std::vector<LongOption> long_options() {
       {"version", no_argument, Kind::kVersion, ""},
       {"port", required_argument, Kind::kPort, "METHOD"},
       {"trace", required_argument, Kind::kTrace, "FILE"},
+      {"settings", required_argument, Kind::kSettings, "FILE"},
       {"rigctld", optional_argument, Kind::kRigctld, "[ADDR:]PORT"},
       // Hamlib's client, not its server: never taken as short for --rigctld.
       {"rigctl", no_argument, Kind::kNotRigctld, ""},
@@ -109,6 +119,10 @@ Status take(const LongOption& option, const char* value, Options* options) {
     case Kind::kTrace:
       if (text.empty()) return Status::InvalidArgument(needs_a_value(option));
       options->port.trace_file = text;
+      break;
+    case Kind::kSettings:
+      if (text.empty()) return Status::InvalidArgument(needs_a_value(option));
+      options->settings_path = text;
       break;
     case Kind::kRigctld:
       if (!value) {
@@ -207,6 +221,8 @@ std::string usage_text() {
     }
   }
   lines.push_back({"--trace=FILE", "append every byte written to the data register to FILE"});
+  lines.push_back({"--settings=FILE", "keep the settings in FILE (default SETTINGS.VFO in the\n"
+                                      "current directory)"});
   lines.push_back({"--rigctld[=[ADDR:]PORT]",
                    "let programs that speak Hamlib's rigctld protocol (rig\n"
                    "model 2, NET rigctl) tune the VFO; listens on PORT\n"
@@ -224,7 +240,8 @@ std::string usage_text() {
   std::string text =
       "Usage: ddsvfo [OPTION]...\n"
       "A VFO for an AD9832/AD9835 DDS on the PC printer port. Settings are kept\n"
-      "in SETTINGS.VFO in the current directory; F10 in the program shows help.\n"
+      "in SETTINGS.VFO in the current directory unless --settings names another\n"
+      "file; F10 in the program shows help.\n"
       "\n";
   for (const Line& line : lines) {
     // A help text's further lines begin under its first.

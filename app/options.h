@@ -19,6 +19,9 @@ struct Options {
   // Where to answer rigctld's protocol, as net/rigctl_server.h reads an
   // address ("4532", "127.0.0.1:4532", "[::1]:4532"); empty: no network.
   std::string rigctld_address;
+  // The settings file (--settings=FILE); a relative name is taken from the
+  // current directory.
+  std::string settings_path = "SETTINGS.VFO";
 };
 
 // Parses argv[1..] as GNU programs do (getopt_long): --NAME=VALUE or

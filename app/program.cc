@@ -12,19 +12,23 @@ namespace ddsvfo {
 
 namespace {
 
+// The settings file of the run, from its start to its end.
+SettingsFile* g_settings_file = nullptr;
+
 // Every end but the break key: the settings saved as the operator left them,
-// the trace flushed, then the sign-off and status 0 after Esc, or death by
-// the signal. Further signals meanwhile wait, held back, and change nothing.
+// the trace flushed, then the sign-off and status 0 after Esc (1 when the
+// settings could not be saved), or death by the signal. Further signals
+// meanwhile wait, held back, and change nothing.
 [[noreturn]] void finish(int signal_number) {
   // The end: the clients go first, so that they hold no descriptor the save
   // needs.
   stop_network_control();
-  save_and_report_settings();
+  const bool saved = save_and_report_settings(*g_settings_file);
   io_flush();
   if (signal_number != 0) console_end_by_signal(signal_number);
   console_write_text("73 de Kaspo");
   console_new_line();
-  console_end(0);
+  console_end(saved ? 0 : 1);
 }
 
 // A termination signal in a modal wait: the prompt or page is left as it
@@ -38,12 +42,15 @@ namespace {
 
 }  // namespace
 
-void run_program() {
+void run_program(const std::string& settings_path) {
+  // Lives as long as the run: nothing returns from here.
+  SettingsFile settings_file(settings_path);
+  g_settings_file = &settings_file;
   console_set_termination(&finish_from_modal_wait);
   console_set_background(kBlue);
   console_set_foreground(kWhite);
   console_clear();
-  load_and_report_settings();
+  load_and_report_settings(settings_file);
   dds_initialise();
 
   // The port message comes after the settings messages, and one pause serves

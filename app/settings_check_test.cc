@@ -128,7 +128,7 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
     // Any invalid operation, division by zero or overflow on the file's
     // values ends the test with SIGFPE.
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    load_and_report_settings();
+    load_and_report_settings(settings_file);
     fedisableexcept(FE_ALL_EXCEPT);
 
     Bytes expected = file;
@@ -151,7 +151,7 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
 TEST_F(SettingsCheckTest, EveryBadFieldAtOnceGivesOneMessage) {
   Bytes file(112, 0xFF);  // every real a NaN, port and VFO out of range
   put_file(kSettingsFileName, file);
-  load_and_report_settings();
+  load_and_report_settings(settings_file);
 
   Bytes expected = kDefaultBytes;
   std::fill_n(expected.begin(), 16, 0xFF);        // frequencies -1 are kept
@@ -161,7 +161,7 @@ TEST_F(SettingsCheckTest, EveryBadFieldAtOnceGivesOneMessage) {
   EXPECT_EQ(lines_on_screen(), kReplacedLines);
   EXPECT_EQ(bells(), 1);
 
-  save_and_report_settings();
+  save_and_report_settings(settings_file);
   EXPECT_EQ(file_bytes(kSettingsFileName), expected);
 }
 

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,14 +21,35 @@
 namespace ddsvfo {
 namespace {
 
-const char kNotFound[] = "Cannot find SETTINGS.VFO!";
-const char kNotRead[] = "Unable to read SETTINGS.VFO!";
+// The lines of the DOS program, each failure followed by the file and the
+// reason.
+std::string after(const char* words, const std::string& reason) {
+  return std::string(words) + " SETTINGS.VFO: " + reason;
+}
+std::string not_read(const std::string& reason) {
+  return after("Unable to read SETTINGS.VFO!", reason);
+}
+std::string not_created(const std::string& reason) {
+  return after("Error! Unable to create file SETTINGS.VFO!", reason);
+}
+std::string not_written(const std::string& reason) {
+  return after("Error! Unable to write to file SETTINGS.VFO!", reason);
+}
+// Nothing is to be written to the file in this run.
+std::string not_saving(const std::string& reason) {
+  return after("Changes will not be saved!", reason);
+}
+const std::string kNotFound = after("Cannot find SETTINGS.VFO!", "No such file or directory");
 const char kDefaults[] = "Default settings installed!";
 const char kCheck[] = "Please check all settings!";
-const char kNotCreated[] = "Error! Unable to create file SETTINGS.VFO!";
-const char kNotWritten[] = "Error! Unable to write to file SETTINGS.VFO!";
 const char kNotSaved[] = "       The settings are not saved!";
 const char kSaved[] = "All settings are now saved in file SETTINGS.VFO.";
+const char kKept[] = "SETTINGS.VFO was kept as SETTINGS.VFO.invalid.";
+const char kDenied[] = "Permission denied";
+const char kIoError[] = "Input/output error";
+// "No space left on device" runs past the row, and its last word begins the next.
+const char kNoSpaceRow[] =
+    "Error! Unable to write to file SETTINGS.VFO! SETTINGS.VFO: No space left on";
 
 using Lines = std::vector<std::string>;
 
@@ -42,6 +65,8 @@ using SettingsFileTest = SettingsReportTest;
 TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
   const Bytes sample = bytes_of(sample_record());
   const Bytes short_file = first(111, sample);
+  const std::vector<std::string> only_the_file = {kSettingsFileName};
+  const std::vector<std::string> kept_aside = {kSettingsFileName, "SETTINGS.VFO.invalid"};
   struct Case {
     const char* situation;
     std::optional<Bytes> file;  // before the start; nothing: no file
@@ -52,30 +77,50 @@ TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
     Bytes settings_used;
     std::optional<Bytes> file_afterwards;
     bool pause;
+    std::vector<std::string> names;  // in the directory afterwards
   } const kCases[] = {
-      {"present, exactly 112 bytes", sample, 0644, {}, {}, 0, sample, sample, false},
+      {"present, exactly 112 bytes", sample, 0644, {}, {}, 0, sample, sample, false,
+       only_the_file},
       {"present, 113 bytes", with_extra_byte(sample), 0644, {}, {}, 0, sample,
-       with_extra_byte(sample), false},
+       with_extra_byte(sample), false, only_the_file},
       {"missing, directory writable", {}, 0, {},
-       {kNotFound, kDefaults, kSaved, kCheck}, 1, kDefaultBytes, kDefaultBytes, true},
+       {kNotFound, kDefaults, kSaved, kCheck}, 1, kDefaultBytes, kDefaultBytes, true,
+       only_the_file},
       {"missing, directory not writable", {}, 0, FileStep::kCreate,
-       {kNotFound, kDefaults, kNotCreated, kNotSaved, kCheck}, 2, kDefaultBytes, {}, true},
+       {kNotFound, kDefaults, not_created(kDenied), kNotSaved, kCheck}, 2, kDefaultBytes, {},
+       true, {}},
       {"missing, disk full", {}, 0, FileStep::kShortWrite,
-       {kNotFound, kDefaults, kNotWritten, kNotSaved, kCheck}, 2, kDefaultBytes, {}, true},
+       {kNotFound, kDefaults, not_written(kIoError), kNotSaved, kCheck}, 2, kDefaultBytes, {},
+       true, {}},
       {"missing, disk full before the first byte", {}, 0, FileStep::kDiskFull,
-       {kNotFound, kDefaults, kNotWritten, kNotSaved, kCheck}, 2, kDefaultBytes, {}, true},
-      {"read-only file", sample, 0444, {}, {}, 0, sample, sample, false},
+       {kNotFound, kDefaults, kNoSpaceRow, "device", kNotSaved, kCheck}, 2, kDefaultBytes, {},
+       true, {}},
+      {"read-only file", sample, 0444, {}, {}, 0, sample, sample, false, only_the_file},
+      // A short file is kept aside before the defaults take its place.
       {"111 bytes", short_file, 0644, {},
-       {kNotRead, kDefaults, kSaved, kCheck}, 1, kDefaultBytes, kDefaultBytes, true},
+       {not_read("111 of 112 bytes"), kKept, kDefaults, kSaved, kCheck}, 1, kDefaultBytes,
+       kDefaultBytes, true, kept_aside},
       {"empty", Bytes{}, 0644, {},
-       {kNotRead, kDefaults, kSaved, kCheck}, 1, kDefaultBytes, kDefaultBytes, true},
+       {not_read("0 of 112 bytes"), kKept, kDefaults, kSaved, kCheck}, 1, kDefaultBytes,
+       kDefaultBytes, true, kept_aside},
+      // Where the defaults cannot take its place, it stays where it was.
       {"111 bytes, disk full", short_file, 0644, FileStep::kShortWrite,
-       {kNotRead, kDefaults, kNotWritten, kNotSaved, kCheck}, 2, kDefaultBytes, short_file, true},
+       {not_read("111 of 112 bytes"), kDefaults, not_written(kIoError), kNotSaved, kCheck}, 2,
+       kDefaultBytes, short_file, true, only_the_file},
       // The writability check is played, as root may write any file.
       {"111 bytes, read-only", short_file, 0444, FileStep::kWritableCheck,
-       {kNotRead, kDefaults, kNotCreated, kNotSaved, kCheck}, 2, kDefaultBytes, short_file, true},
+       {not_read("111 of 112 bytes"), kDefaults, not_created(kDenied), kNotSaved, kCheck}, 2,
+       kDefaultBytes, short_file, true, only_the_file},
+      // A file that could not be read is never written over: the defaults
+      // live in memory only.
       {"unreadable file", sample, 0644, FileStep::kOpenForReading,
-       {kNotFound, kDefaults, kSaved, kCheck}, 1, kDefaultBytes, kDefaultBytes, true},
+       {not_read(kDenied), kDefaults,
+        not_saving("unreadable (Permission denied)"), kCheck},
+       2, kDefaultBytes, sample, true, only_the_file},
+      {"read error", sample, 0644, FileStep::kRead,
+       {not_read(kIoError), kDefaults,
+        not_saving("unreadable (Input/output error)"), kCheck},
+       2, kDefaultBytes, sample, true, only_the_file},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.situation);
@@ -88,15 +133,14 @@ TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
     settings = VfoSettings{};
     defaults_installed = false;
 
-    load_and_report_settings();
+    load_and_report_settings(settings_file);
 
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(bells(), c.bells);
     EXPECT_EQ(bytes_of(settings), c.settings_used);
     EXPECT_EQ(file_bytes(kSettingsFileName), c.file_afterwards);
     EXPECT_EQ(defaults_installed, c.pause);
-    const std::vector<std::string> only_the_file = {kSettingsFileName};
-    EXPECT_EQ(names_in(), c.file_afterwards ? only_the_file : std::vector<std::string>{});
+    EXPECT_EQ(names_in(), c.names);
     if (c.file) {
       EXPECT_EQ(file_mode(kSettingsFileName), c.mode);
     }
@@ -105,7 +149,7 @@ TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
 }
 
 TEST_F(SettingsFileTest, FirstStartInAnEmptyDirectoryLeavesTheDefaultBytes) {
-  load_and_report_settings();
+  load_and_report_settings(settings_file);
   EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kSaved, kCheck}));
   EXPECT_EQ(file_bytes(kSettingsFileName), kDefaultBytes);
   // The bell rings once, with the check line.
@@ -115,7 +159,7 @@ TEST_F(SettingsFileTest, FirstStartInAnEmptyDirectoryLeavesTheDefaultBytes) {
 TEST_F(SettingsFileTest, MessagesUseTheColoursInForce) {
   console_set_foreground(kYellow);
   console_set_background(kRed);
-  load_and_report_settings();
+  load_and_report_settings(settings_file);
   for (int row = 1; row <= 4; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(console_screen().cell(1, row).fg, kYellow);
@@ -140,12 +184,12 @@ TEST_F(SettingsFileTest, SavedRecordLoadsBackByteForByteWithUnusualReals) {
   const Bytes image = bytes_of(record);
   settings = record;
 
-  save_and_report_settings();
+  save_and_report_settings(settings_file);
   EXPECT_EQ(lines(), Lines{kSaved});
   EXPECT_EQ(file_bytes(kSettingsFileName), image);
 
   settings = VfoSettings{};
-  load_and_report_settings();
+  load_and_report_settings(settings_file);
   EXPECT_EQ(bytes_of(settings), image);
   EXPECT_FALSE(defaults_installed);
   EXPECT_EQ(lines(), Lines{kSaved});  // nothing more
@@ -157,8 +201,8 @@ TEST_F(SettingsFileTest, ExitSaveShortensALongFileTo112Bytes) {
   Bytes long_file = sample;
   long_file.insert(long_file.end(), 400, 0x55);
   put_file(kSettingsFileName, long_file);
-  load_and_report_settings();
-  save_and_report_settings();
+  load_and_report_settings(settings_file);
+  save_and_report_settings(settings_file);
   EXPECT_EQ(file_bytes(kSettingsFileName), sample);
 }
 
@@ -166,42 +210,90 @@ TEST_F(SettingsFileTest, ExternalSelectIsTrueForAnyNonZeroByteAndSavedAsOne) {
   Bytes file = kDefaultBytes;
   file[111] = 0x80;
   put_file(kSettingsFileName, file);
-  load_and_report_settings();
+  load_and_report_settings(settings_file);
   EXPECT_TRUE(settings.external_select);
   EXPECT_EQ(lines(), Lines{});
-  save_and_report_settings();
+  save_and_report_settings(settings_file);
   Bytes expected = kDefaultBytes;
   expected[111] = 0x01;
   EXPECT_EQ(file_bytes(kSettingsFileName), expected);
 }
 
-// The same situations with the kernel's own refusal, where it refuses.
+// Runs `body` as a user whom permission bits refuse: as this user, or, when
+// the tests run as root, in a child process that has become nobody (65534).
+void as_plain_user(const std::function<void()>& body) {
+  if (::geteuid() != 0) {
+    body();
+    return;
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    body();
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// The kernel's own refusals. A file that cannot be read (here: write-only,
+// mode 0200) is neither replaced at start-up nor at the end, and the run
+// keeps the defaults in memory; a read-only file is read, and only its
+// save refused.
 TEST_F(SettingsFileTest, RealPermissionsAreRespected) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root is not refused by permission bits";
   const Bytes sample = bytes_of(sample_record());
-  put_file(kSettingsFileName, sample, 0444);
-  load_and_report_settings();
-  EXPECT_EQ(bytes_of(settings), sample);
-  save_and_report_settings();
-  EXPECT_EQ(lines(), (Lines{kNotCreated, kNotSaved}));
-  EXPECT_EQ(file_bytes(kSettingsFileName), sample);
-
-  ScratchDirectory locked;
-  ASSERT_EQ(::chmod(".", 0555), 0);
-  console_clear();
-  load_and_report_settings();
-  EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kNotCreated, kNotSaved, kCheck}));
-  EXPECT_EQ(names_in(), std::vector<std::string>{});
-
+  as_plain_user([&] {
+    ScratchDirectory unreadable;
+    put_file(kSettingsFileName, sample, 0200);
+    console_clear();
+    load_and_report_settings(settings_file);
+    EXPECT_EQ(lines(), (Lines{not_read(kDenied), kDefaults,
+                              not_saving("unreadable (Permission denied)"),
+                              kCheck}));
+    EXPECT_EQ(bytes_of(settings), kDefaultBytes);
+    EXPECT_TRUE(defaults_installed);
+    console_clear();
+    EXPECT_FALSE(save_and_report_settings(settings_file));
+    EXPECT_EQ(lines(),
+              (Lines{"Error! Unable to write to file SETTINGS.VFO! SETTINGS.VFO: unreadable",
+                     "(Permission denied)", kNotSaved}));
+    ASSERT_EQ(::chmod(kSettingsFileName, 0600), 0);
+    EXPECT_EQ(file_bytes(kSettingsFileName), sample);
+    EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
+  });
+  as_plain_user([&] {
+    ScratchDirectory read_only;
+    put_file(kSettingsFileName, sample, 0444);
+    console_clear();
+    load_and_report_settings(settings_file);
+    EXPECT_EQ(bytes_of(settings), sample);
+    EXPECT_EQ(lines(), Lines{});
+    EXPECT_FALSE(save_and_report_settings(settings_file));
+    EXPECT_EQ(lines(), (Lines{not_created(kDenied), kNotSaved}));
+    EXPECT_EQ(file_bytes(kSettingsFileName), sample);
+  });
+  as_plain_user([&] {
+    ScratchDirectory locked;
+    ASSERT_EQ(::chmod(".", 0555), 0);
+    console_clear();
+    load_and_report_settings(settings_file);
+    EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, not_created(kDenied), kNotSaved, kCheck}));
+    EXPECT_EQ(names_in(), std::vector<std::string>{});
+  });
   // A writable file in a protected directory is saved in place.
-  ScratchDirectory locked_with_file;
-  put_file(kSettingsFileName, sample, 0644);
-  ASSERT_EQ(::chmod(".", 0555), 0);
-  console_clear();
-  settings = default_settings();
-  save_and_report_settings();
-  EXPECT_EQ(lines(), Lines{kSaved});
-  EXPECT_EQ(file_bytes(kSettingsFileName), kDefaultBytes);
+  as_plain_user([&] {
+    ScratchDirectory locked_with_file;
+    put_file(kSettingsFileName, sample, 0644);
+    ASSERT_EQ(::chmod(".", 0555), 0);
+    console_clear();
+    load_and_report_settings(settings_file);
+    settings = default_settings();
+    EXPECT_TRUE(save_and_report_settings(settings_file));
+    EXPECT_EQ(lines(), Lines{kSaved});
+    EXPECT_EQ(file_bytes(kSettingsFileName), kDefaultBytes);
+  });
 }
 
 // The kernel's own refusals of a user who may write the file but neither
@@ -239,7 +331,7 @@ TEST_F(SettingsFileTest, AnotherUsersDirectoryGetsTheFileSavedInPlace) {
       }
       console_clear();
       settings = default_settings();
-      save_and_report_settings();
+      save_and_report_settings(settings_file);
       ::_exit(lines() == Lines{kSaved} ? 0 : 1);
     }
     int status = 0;
@@ -256,15 +348,15 @@ TEST_F(SettingsFileTest, FailedSaveAtEachStepLeavesTheOldFile) {
     std::vector<FileStep> faults;
     Lines lines;
   } const kCases[] = {
-      {"read-only file", {FileStep::kWritableCheck}, {kNotCreated, kNotSaved}},
+      {"read-only file", {FileStep::kWritableCheck}, {not_created(kDenied), kNotSaved}},
       {"no new file, file not openable for writing",
-       {FileStep::kCreate, FileStep::kOpenForWriting}, {kNotCreated, kNotSaved}},
+       {FileStep::kCreate, FileStep::kOpenForWriting}, {not_created(kDenied), kNotSaved}},
       {"rename refused, file not openable for writing",
-       {FileStep::kRenameRefused, FileStep::kOpenForWriting}, {kNotCreated, kNotSaved}},
-      {"write", {FileStep::kWrite}, {kNotWritten, kNotSaved}},
-      {"short write", {FileStep::kShortWrite}, {kNotWritten, kNotSaved}},
-      {"flush", {FileStep::kFileSync}, {kNotWritten, kNotSaved}},
-      {"rename", {FileStep::kRename}, {kNotWritten, kNotSaved}},
+       {FileStep::kRenameRefused, FileStep::kOpenForWriting}, {not_created(kDenied), kNotSaved}},
+      {"write", {FileStep::kWrite}, {not_written(kIoError), kNotSaved}},
+      {"short write", {FileStep::kShortWrite}, {not_written(kIoError), kNotSaved}},
+      {"flush", {FileStep::kFileSync}, {not_written(kIoError), kNotSaved}},
+      {"rename", {FileStep::kRename}, {not_written(kIoError), kNotSaved}},
   };
   const Bytes old_file = bytes_of(sample_record());
   for (const Case& c : kCases) {
@@ -277,7 +369,7 @@ TEST_F(SettingsFileTest, FailedSaveAtEachStepLeavesTheOldFile) {
     put_file(kSettingsFileName, old_file, 0640);
     settings = default_settings();
 
-    save_and_report_settings();
+    save_and_report_settings(settings_file);
 
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(bells(), 1);
@@ -313,11 +405,12 @@ TEST_F(SettingsFileTest, SaveRewritesInPlaceWhereNoNewFileCanTakeTheName) {
       {"disk full", {FileStep::kDiskFull}, old_file, {kSaved}, fresh_file},
       {"quota full", {FileStep::kQuotaFull}, old_file, {kSaved}, fresh_file},
       {"disk full, a shorter file", {FileStep::kDiskFull}, first(100, old_file),
-       {kNotWritten, kNotSaved}, first(100, fresh_file)},
+       // 80 characters: the row is full, and the line break leaves one blank.
+       {not_written("took 100 of 112 bytes"), "", kNotSaved}, first(100, fresh_file)},
       {"disk full in place", {FileStep::kCreate, FileStep::kShortWrite}, old_file,
-       {kNotWritten, kNotSaved}, half_written},
+       {not_written("took 56 of 112 bytes"), kNotSaved}, half_written},
       {"flush fails in place", {FileStep::kCreate, FileStep::kFileSync}, old_file,
-       {kNotWritten, kNotSaved}, fresh_file},
+       {not_written(kIoError), kNotSaved}, fresh_file},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.situation);
@@ -329,7 +422,7 @@ TEST_F(SettingsFileTest, SaveRewritesInPlaceWhereNoNewFileCanTakeTheName) {
     put_file(kSettingsFileName, c.before, 0640);
     settings = default_settings();
 
-    save_and_report_settings();
+    save_and_report_settings(settings_file);
 
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(file_bytes(kSettingsFileName), c.after);
@@ -346,7 +439,7 @@ TEST_F(SettingsFileTest, FailedDirectoryFlushStillCountsAsSaved) {
   file_system_attach(&faulty);
   put_file(kSettingsFileName, kDefaultBytes);
   settings = sample_record();
-  save_and_report_settings();
+  save_and_report_settings(settings_file);
   EXPECT_EQ(lines(), Lines{kSaved});
   EXPECT_EQ(file_bytes(kSettingsFileName), bytes_of(sample_record()));
   EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
@@ -356,7 +449,7 @@ TEST_F(SettingsFileTest, SaveKeepsThePermissionBitsOfTheOldFile) {
   const mode_t old_umask = ::umask(077);
   put_file(kSettingsFileName, kDefaultBytes, 0604);
   settings = sample_record();
-  save_and_report_settings();
+  save_and_report_settings(settings_file);
   ::umask(old_umask);
   EXPECT_EQ(file_mode(kSettingsFileName), 0604u);
   EXPECT_EQ(file_bytes(kSettingsFileName), bytes_of(sample_record()));
@@ -365,7 +458,7 @@ TEST_F(SettingsFileTest, SaveKeepsThePermissionBitsOfTheOldFile) {
 TEST_F(SettingsFileTest, NewFileGetsTheUsualModeLessTheUmask) {
   const mode_t old_umask = ::umask(027);
   settings = sample_record();
-  save_and_report_settings();
+  save_and_report_settings(settings_file);
   ::umask(old_umask);
   EXPECT_EQ(file_mode(kSettingsFileName), 0640u);
 }
@@ -376,10 +469,10 @@ TEST_F(SettingsFileTest, SaveThroughALinkReplacesTheFileItPointsTo) {
   ASSERT_EQ(::symlink("real/vfo.bin", "middle"), 0);
   ASSERT_EQ(::symlink("middle", kSettingsFileName), 0);
 
-  load_and_report_settings();
+  load_and_report_settings(settings_file);
   EXPECT_EQ(bytes_of(settings), kDefaultBytes);
   settings = sample_record();
-  save_and_report_settings();
+  save_and_report_settings(settings_file);
 
   EXPECT_EQ(lines(), Lines{kSaved});
   EXPECT_EQ(file_bytes("real/vfo.bin"), bytes_of(sample_record()));
@@ -394,7 +487,7 @@ TEST_F(SettingsFileTest, SaveThroughALinkReplacesTheFileItPointsTo) {
 TEST_F(SettingsFileTest, DanglingLinkGetsItsFileCreated) {
   ASSERT_EQ(::mkdir("real", 0755), 0);
   ASSERT_EQ(::symlink("real/vfo.bin", kSettingsFileName), 0);
-  load_and_report_settings();
+  load_and_report_settings(settings_file);
   EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kSaved, kCheck}));
   EXPECT_EQ(file_bytes("real/vfo.bin"), kDefaultBytes);
   struct stat info {};
@@ -402,16 +495,21 @@ TEST_F(SettingsFileTest, DanglingLinkGetsItsFileCreated) {
   EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
-TEST_F(SettingsFileTest, LinkLoopIsNotCreated) {
+TEST_F(SettingsFileTest, LinkLoopIsUnreadableAndLeftAsItIs) {
   ASSERT_EQ(::symlink(kSettingsFileName, kSettingsFileName), 0);
-  load_and_report_settings();
-  EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kNotCreated, kNotSaved, kCheck}));
+  load_and_report_settings(settings_file);
+  EXPECT_EQ(lines(), (Lines{not_read("Too many levels of symbolic links"), kDefaults,
+                            "Changes will not be saved! SETTINGS.VFO: unreadable (Too many "
+                            "levels of symbolic",
+                            "links)", kCheck}));
+  EXPECT_FALSE(save_and_report_settings(settings_file));
 }
 
 TEST_F(SettingsFileTest, DirectoryInTheWayIsNeitherReadNorReplaced) {
   ASSERT_EQ(::mkdir(kSettingsFileName, 0755), 0);
-  load_and_report_settings();
-  EXPECT_EQ(lines(), (Lines{kNotRead, kDefaults, kNotCreated, kNotSaved, kCheck}));
+  load_and_report_settings(settings_file);
+  EXPECT_EQ(lines(), (Lines{not_read("not a regular file"), kDefaults,
+                            not_saving("unreadable (not a regular file)"), kCheck}));
   EXPECT_EQ(bytes_of(settings), kDefaultBytes);
   struct stat info {};
   ASSERT_EQ(::lstat(kSettingsFileName, &info), 0);
@@ -463,7 +561,7 @@ TEST_F(SettingsFileTest, FifoOrDeviceIsUnreadableAndNeverWaitedOn) {
         ::close(fd);
       }
     });
-    load_and_report_settings();
+    load_and_report_settings(settings_file);
     {
       std::lock_guard<std::mutex> lock(mutex);
       done = true;
@@ -473,7 +571,11 @@ TEST_F(SettingsFileTest, FifoOrDeviceIsUnreadableAndNeverWaitedOn) {
     if (writer >= 0) ::close(writer);
 
     EXPECT_FALSE(blocked);
-    EXPECT_EQ(lines(), (Lines{kNotRead, kDefaults, kNotCreated, kNotSaved, kCheck}));
+    const std::string name = c.device != nullptr ? c.device : kSettingsFileName;
+    EXPECT_EQ(lines(), (Lines{"Unable to read SETTINGS.VFO! " + name + ": not a regular file",
+                              kDefaults,
+                              not_saving("unreadable (not a regular file)"),
+                              kCheck}));
     EXPECT_EQ(bytes_of(settings), kDefaultBytes);
     EXPECT_TRUE(defaults_installed);
     struct stat info {};

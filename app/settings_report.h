@@ -1,31 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the operator reads about the settings file: the console lines, in
 // the colours in force, that tell how a load or a save went. The store
-// returns what happened (store/settings_file.h); these say it.
+// returns what happened (store/settings_file.h); these say it. Each line
+// about a failure keeps the words of the DOS program, the file named as the
+// operator gave it, and then the file and the reason ("Error! Unable to
+// create file SETTINGS.VFO! SETTINGS.VFO: Permission denied").
 #ifndef DDSVFO_APP_SETTINGS_REPORT_H_
 #define DDSVFO_APP_SETTINGS_REPORT_H_
+
+#include <string>
 
 #include "base/status.h"
 #include "store/settings_file.h"
 
 namespace ddsvfo {
 
-// After a failed read, "Cannot find SETTINGS.VFO!" (the file could not be
-// opened) or "Unable to read SETTINGS.VFO!", "Default settings installed!",
-// the save's lines, and "Please check all settings!" with the bell; after a
-// record with fields out of range, "Invalid settings in SETTINGS.VFO
-// replaced by defaults!" and the same check line; nothing after a good read.
-void report_settings_load(const SettingsLoad& load);
+// After a missing or unreadable file, "Cannot find FILE!" (no file) or
+// "Unable to read FILE!", where a short file was kept aside "FILE was kept
+// as FILE.invalid.", "Default settings installed!", the save's lines or,
+// where nothing is to be written, "Changes will not be saved!" with the
+// bell, and "Please check all settings!" with the bell; after a record
+// with fields out of range, "Invalid settings in FILE replaced by
+// defaults!" and the same check line; after a good read of a file that
+// another run holds, the not-saved line alone; nothing after a good read.
+void report_settings_load(const SettingsLoad& load, const std::string& file);
 
-// "All settings are now saved in file SETTINGS.VFO.", or "Error! Unable to
-// create file SETTINGS.VFO!" (nothing written) or "Error! Unable to write to
-// file SETTINGS.VFO!", then "       The settings are not saved!" with the
-// bell.
-void report_settings_save(const Status& saved);
+// "All settings are now saved in file FILE.", or "Error! Unable to create
+// file FILE!" (nothing written) or "Error! Unable to write to file FILE!",
+// then "       The settings are not saved!" with the bell.
+void report_settings_save(const Status& saved, const std::string& file);
 
-// load_settings or save_settings, and the report of what it did.
-void load_and_report_settings();
-void save_and_report_settings();
+// The file's load or save, and the report of what it did. The save tells
+// whether the record is in the file.
+void load_and_report_settings(SettingsFile& file);
+bool save_and_report_settings(SettingsFile& file);
 
 }  // namespace ddsvfo
 

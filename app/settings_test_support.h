@@ -38,6 +38,7 @@ class SettingsReportTest : public StoreTest {
   long bells() const { return console_screen().bells(); }
 
   MemoryConsole console;
+  SettingsFile settings_file;  // SETTINGS.VFO in the current directory
 };
 
 }  // namespace ddsvfo

@@ -450,8 +450,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MissingDeviceCase>& info) { return std::string(info.param.name); });
 
 // A FIFO in the settings file's place, with or without a writer, is
-// reported as unreadable at once; the program starts on the defaults and
-// leaves the FIFO alone.
+// reported as unreadable at once; the program starts on the defaults, leaves
+// the FIFO alone, and ends with status 1, the settings not saved.
 TEST_F(Program, SettingsFifoIsUnreadableAndNeverWaitedOn) {
   for (bool with_writer : {false, true}) {
     SCOPED_TRACE(with_writer ? "with a writer that never closes" : "without a writer");
@@ -464,11 +464,12 @@ TEST_F(Program, SettingsFifoIsUnreadableAndNeverWaitedOn) {
     EXPECT_TRUE(session->wait_for_text("Hit any key to continue..."));
     session->settle();
     EXPECT_EQ(session->row_text(1).substr(0, 28), "Unable to read SETTINGS.VFO!");
-    EXPECT_EQ(session->row_text(3).substr(0, 42), "Error! Unable to create file SETTINGS.VFO!");
+    EXPECT_EQ(session->row_text(3).substr(0, 72),
+              "Changes will not be saved! SETTINGS.VFO: unreadable (not a regular file)");
     session->send("x");
     EXPECT_TRUE(session->wait_for_text(kTitle));
     session->send(keys::kEsc);
-    EXPECT_EQ(session->wait_exit(), 0);
+    EXPECT_EQ(session->wait_exit(), 1);
     if (writer >= 0) ::close(writer);
     struct stat info {};
     ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);

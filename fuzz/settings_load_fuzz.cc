@@ -207,6 +207,11 @@ class MemoryFileSystem : public FileSystem {
     get(fd);
     return 0;
   }
+  // One process: the lock is always had.
+  int flock(int fd, int) override {
+    get(fd);
+    return 0;
+  }
 
   int rename(const char* from, const char* to) override {
     if (faults.rename) return fail_with(EIO);
@@ -392,8 +397,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file_system_attach(&fs);
   settings = VfoSettings{};
   defaults_installed = false;
+  auto file = std::make_unique<SettingsFile>();
 
-  load_and_report_settings();
+  load_and_report_settings(*file);
 
   VfoSettings in_use = settings;
   check(!replace_out_of_model_values(in_use));
@@ -417,7 +423,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The exit save, under the same faults.
   console_clear();
-  save_and_report_settings();
+  save_and_report_settings(*file);
   saved = said_saved();
   check_saved_file(fs, saved);
   check(fs.open_descriptors() == 0);
@@ -431,7 +437,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console_clear();
     settings = VfoSettings{};
     defaults_installed = false;
-    load_and_report_settings();
+    load_and_report_settings(*file);
     check(image_bytes(settings) == image_bytes(saved));
     check(!defaults_installed && screen_lines().empty());
   }

@@ -22,9 +22,14 @@ int FaultyFileSystem::open(const char* path, int flags, mode_t mode) {
   } else if ((flags & O_ACCMODE) != O_RDONLY) {
     if (failing(FileStep::kOpenForWriting)) return fail_with(EACCES);
   } else if ((flags & O_DIRECTORY) == 0) {
-    if (failing(FileStep::kOpenForReading)) return fail_with(ENOENT);
+    if (failing(FileStep::kOpenForReading)) return fail_with(EACCES);
   }
   return PosixFileSystem::open(path, flags, mode);
+}
+
+ssize_t FaultyFileSystem::read(int fd, void* buffer, std::size_t size) {
+  if (failing(FileStep::kRead)) return fail_with(EIO);
+  return PosixFileSystem::read(fd, buffer, size);
 }
 
 ssize_t FaultyFileSystem::write(int fd, const void* data, std::size_t size) {

@@ -12,7 +12,8 @@
 namespace ddsvfo {
 
 enum class FileStep {
-  kOpenForReading,  // open for reading only, other than of a directory: ENOENT
+  kOpenForReading,  // open for reading only, other than of a directory: EACCES
+  kRead,            // read: EIO, nothing read
   kOpenForWriting,  // open for writing without O_CREAT: EACCES
   kCreate,          // open with O_CREAT: EACCES, as in a protected directory
   kCreateNoInodes,  // open with O_CREAT: ENOSPC, as on a file system out of inodes
@@ -36,6 +37,7 @@ class FaultyFileSystem : public PosixFileSystem {
   void fail(FileStep step) { failing_.insert(step); }
 
   int open(const char* path, int flags, mode_t mode) override;
+  ssize_t read(int fd, void* buffer, std::size_t size) override;
   ssize_t write(int fd, const void* data, std::size_t size) override;
   int fsync(int fd) override;
   int rename(const char* from, const char* to) override;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +27,7 @@ int PosixFileSystem::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int PosixFileSystem::fchown(int fd, uid_t owner, gid_t group) {
   return ::fchown(fd, owner, group);
 }
+int PosixFileSystem::flock(int fd, int operation) { return ::flock(fd, operation); }
 int PosixFileSystem::rename(const char* from, const char* to) { return ::rename(from, to); }
 int PosixFileSystem::unlink(const char* path) { return ::unlink(path); }
 int PosixFileSystem::lstat(const char* path, struct stat* info) { return ::lstat(path, info); }

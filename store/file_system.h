@@ -29,6 +29,8 @@ class FileSystem {
   virtual int ftruncate(int fd, off_t length) = 0;
   virtual int fchmod(int fd, mode_t mode) = 0;
   virtual int fchown(int fd, uid_t owner, gid_t group) = 0;
+  // An advisory lock on the open file (LOCK_EX, LOCK_NB, LOCK_UN).
+  virtual int flock(int fd, int operation) = 0;
   virtual int rename(const char* from, const char* to) = 0;
   virtual int unlink(const char* path) = 0;
   // Does not follow a final symbolic link.
@@ -55,6 +57,7 @@ class PosixFileSystem : public FileSystem {
   int ftruncate(int fd, off_t length) override;
   int fchmod(int fd, mode_t mode) override;
   int fchown(int fd, uid_t owner, gid_t group) override;
+  int flock(int fd, int operation) override;
   int rename(const char* from, const char* to) override;
   int unlink(const char* path) override;
   int lstat(const char* path, struct stat* info) override;

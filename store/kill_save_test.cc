@@ -27,8 +27,9 @@ TEST_F(SaveUnderKillTest, FileIsAlwaysTheOldOrTheNewRecord) {
   const VfoSettings record_b = sample_record();
   const Bytes bytes_a = bytes_of(record_a);
   const Bytes bytes_b = bytes_of(record_b);
+  SettingsFile file;
   settings = record_a;
-  (void)save_settings();
+  (void)file.save();
 
   // The seed is fixed; when the kill lands still depends on the scheduler,
   // which is the point. The delays span from before the first save starts
@@ -44,7 +45,7 @@ TEST_F(SaveUnderKillTest, FileIsAlwaysTheOldOrTheNewRecord) {
       // Saves the two records by turns until killed.
       for (unsigned n = 0;; ++n) {
         settings = (n % 2 == 0) ? record_b : record_a;
-        (void)save_settings();
+        (void)file.save();
       }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
@@ -70,7 +71,7 @@ TEST_F(SaveUnderKillTest, FileIsAlwaysTheOldOrTheNewRecord) {
 
   // The next save clears what the killed ones left.
   settings = record_b;
-  (void)save_settings();
+  (void)file.save();
   EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
   EXPECT_EQ(file_bytes(kSettingsFileName), bytes_b);
 }

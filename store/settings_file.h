@@ -1,42 +1,88 @@
-// Keeps the settings record from one run to the next in "SETTINGS.VFO" in
-// the current directory: the record's 112-byte image and nothing else.
-// Both operations return what happened and say nothing; the caller tells the
-// operator. No failure stops the program.
+// Keeps the settings record from one run to the next in one file, by default
+// "SETTINGS.VFO" in the current directory: the record's 112-byte image and
+// nothing else. A SettingsFile serves one run: it loads at start-up, holds
+// an advisory lock on the file meanwhile (see settings_lock.h), and saves at
+// the end. Both operations return what happened and say nothing; the caller
+// tells the operator. No failure stops the program, and nothing is ever
+// written over a file that could not be read.
 #ifndef DDSVFO_STORE_SETTINGS_FILE_H_
 #define DDSVFO_STORE_SETTINGS_FILE_H_
 
+#include <sys/types.h>
+
+#include <string>
+
 #include "base/status.h"
+#include "store/settings_lock.h"
 
 namespace ddsvfo {
 
 inline constexpr const char kSettingsFileName[] = "SETTINGS.VFO";
 
+// The name under which a file that held no whole record is kept, beside the
+// file (the file a link leads to), before the defaults replace it.
+inline constexpr const char kInvalidSuffix[] = ".invalid";
+
 // What a load found and did.
 struct SettingsLoad {
-  // OK when the record came from the file; NotFound when the file could not
-  // be opened for reading; any other failure when it could not be read whole.
+  // OK when the record came from the file. NotFound only when there is no
+  // file (ENOENT); Corruption when it held no whole record (shorter than
+  // 112 bytes, or no regular file); any other failure (IOError, NotCreated
+  // for a link that is not followed) when it could not be read. Every
+  // message names the file and the reason.
   Status read;
-  // After a failed read: the defaults were installed, and this is the outcome
-  // of the save that wrote them to a fresh file.
+  // After a missing file or a short one: the defaults were installed, and
+  // this is the outcome of the save that wrote them.
   Status saved;
+  // When the file could not be read, or another run holds it: why nothing
+  // will be written to it in this run, the save at the end included.
+  Status not_saving;
+  // A short file was kept as this name (see kInvalidSuffix) before the
+  // defaults replaced it; "" when none was kept.
+  std::string kept_as;
   // After a good read: fields outside their ranges were replaced by their
   // defaults.
   bool values_replaced = false;
 };
 
-// Fills `settings` from the file's first 112 bytes, or installs the defaults
-// (setting defaults_installed) and writes a fresh file when it cannot open
-// the file for reading or read 112 bytes from it. Never waits: anything but
-// a regular file (a FIFO, a device) counts as unreadable. Fields of a loaded record
-// outside their ranges are replaced by their defaults (see settings_check.h),
-// and then defaults_installed is set as well.
-[[nodiscard]] SettingsLoad load_settings();
+class SettingsFile {
+ public:
+  explicit SettingsFile(std::string path = kSettingsFileName);
+  SettingsFile(const SettingsFile&) = delete;
+  SettingsFile& operator=(const SettingsFile&) = delete;
 
-// Stores `settings`, replacing the file atomically, or rewriting it in place
-// where the directory allows no replacement (see replace_file.h, whose
-// outcome this is). A file the user may not write is left as it is and
-// reported as not created.
-Status save_settings();
+  // The file's name as given, for the messages.
+  const std::string& path() const { return path_; }
+
+  // Fills `settings` from the file's first 112 bytes, or installs the
+  // defaults (setting defaults_installed). Only a missing file, or one
+  // shorter than the record, gets a fresh file of the defaults at once; a
+  // short one is first kept aside (see kInvalidSuffix), and where that is
+  // not possible it is left as it is. A file that cannot be read (no
+  // permission, a link that is not followed, an I/O error, no regular
+  // file) is left as it is for the whole run: the defaults live in memory
+  // only. Never waits. Fields of a loaded record outside their ranges are
+  // replaced by their defaults (see settings_check.h), and then
+  // defaults_installed is set as well. Takes the file's lock; when another
+  // run holds it, the record is still read, nothing is written, and
+  // defaults_installed is set so that the operator reads why.
+  [[nodiscard]] SettingsLoad load();
+
+  // Stores `settings`, replacing the file atomically, or rewriting it in
+  // place where the directory or the disk allows no replacement (see
+  // replace_file.h, whose outcome this is). After a load that made
+  // not_saving, nothing is written and that reason is returned.
+  Status save();
+
+ private:
+  // Installs the defaults and, unless the file is not to be written, saves
+  // them and takes the lock on the new file.
+  void install_defaults_and_save(SettingsLoad& load);
+
+  std::string path_;
+  SettingsLock lock_;
+  Status not_saving_;
+};
 
 }  // namespace ddsvfo
 

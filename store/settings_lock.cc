@@ -87,7 +87,7 @@ SettingsLock::State SettingsLock::take(const std::string& path) {
       (void)fs.close(fd);
       return state_;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fs.flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       (void)fs.close(fd);
       if (error != EWOULDBLOCK) return state_;

@@ -105,7 +105,8 @@ TEST(FlockHolder, FindsTheHolderOfThatFileOnly) {
     pid_t holder;
   } const kCases[] = {
       {"1: FLOCK  ADVISORY  WRITE 4711 fe:01:123 0 EOF\n", 4711},
-      {"1: POSIX  ADVISORY  WRITE 99 fe:01:77 0 EOF\n2: FLOCK  ADVISORY  WRITE 4711 fe:01:123 0 EOF\n",
+      {"1: POSIX  ADVISORY  WRITE 99 fe:01:77 0 EOF\n"
+       "2: FLOCK  ADVISORY  WRITE 4711 fe:01:123 0 EOF\n",
        4711},
       {"1: FLOCK  ADVISORY  WRITE 4711 fe:01:1234 0 EOF\n", 0},  // another inode
       {"1: FLOCK  ADVISORY  WRITE 4711 fe:02:123 0 EOF\n", 0},   // another device
