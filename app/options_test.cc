@@ -24,6 +24,18 @@ TEST(Options, NoArgumentsMeansPpdevAndNothingElse) {
   EXPECT_TRUE(options.port.values.empty());
   EXPECT_TRUE(options.port.trace_file.empty());
   EXPECT_TRUE(options.rigctld_address.empty());
+  EXPECT_EQ(options.settings_path, "SETTINGS.VFO");
+}
+
+TEST(Options, SettingsFileIsNamed) {
+  for (const std::vector<const char*>& args :
+       {std::vector<const char*>{"--settings=/var/lib/ddsvfo/vfo.bin"},
+        std::vector<const char*>{"--settings", "/var/lib/ddsvfo/vfo.bin"}}) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parse(args, &options, &error)) << error;
+    EXPECT_EQ(options.settings_path, "/var/lib/ddsvfo/vfo.bin");
+  }
 }
 
 TEST(Options, RigctldListensOnLoopbackUnlessAnAddressIsNamed) {
@@ -90,8 +102,8 @@ TEST(Options, BadArgumentsAreNamed) {
 // Every option that takes a value says so when it is given none, with or
 // without the equals sign.
 TEST(Options, OptionWithoutAValueSaysItNeedsOne) {
-  std::vector<std::pair<std::string, std::string>> options = {{"--port", "METHOD"},
-                                                              {"--trace", "FILE"}};
+  std::vector<std::pair<std::string, std::string>> options = {
+      {"--port", "METHOD"}, {"--trace", "FILE"}, {"--settings", "FILE"}};
   for (const PortMethod& method : port_methods()) {
     for (const PortBackendOption& option : method.options) {
       options.emplace_back(std::string("--") + option.name, option.value);
