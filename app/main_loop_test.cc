@@ -23,7 +23,6 @@ namespace ddsvfo {
 namespace {
 
 constexpr std::uint8_t kEsc = 27;
-constexpr int kWritesPerLoad = 250;
 
 using namespace scan_code;
 

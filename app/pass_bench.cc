@@ -19,13 +19,13 @@
 #include "console/memory_console.h"
 #include "core/settings.h"
 #include "core/tuning.h"
+#include "dds/dds.h"
 #include "ui/main_screen.h"
 
 namespace ddsvfo {
 namespace {
 
 constexpr int kRepeats = 5;
-constexpr int kWritesPerLoad = 250;
 
 void start_main_screen(MemoryConsole& console) {
   console_attach(&console);

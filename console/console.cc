@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "console/number_format.h"
 #include "console/wait_source.h"
 
 namespace ddsvfo {
@@ -107,12 +106,6 @@ void console_write_char(char c) {
 }
 
 void console_new_line() { write("\r\n"); }
-
-void console_write_integer(long long value, int width) { write(format_integer(value, width)); }
-
-void console_write_fixed(Extended value, int width, int decimals) {
-  write(format_fixed(value, width, decimals));
-}
 
 bool key_available() {
   check_break();

@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/extended.h"
 #include "console/console_backend.h"
 #include "console/screen.h"
 
@@ -40,12 +39,6 @@ void console_write_char(char c);
 // are not written. Only a word longer than a row is cut.
 void console_write_words(std::string_view text);
 void console_new_line();  // carriage return, line feed
-
-// Decimal, '-' if negative, padded on the left with blanks to `width`, never
-// cut; width 0 never pads.
-void console_write_integer(long long value, int width);
-// Fixed point with `decimals` places, padded to `width` (see format_fixed).
-void console_write_fixed(Extended value, int width, int decimals);
 
 // Reads one line with echo and editing; the result excludes the line end.
 // Codes 32..255 are added while the line is shorter than 126 characters;

@@ -7,8 +7,6 @@ namespace ddsvfo {
 
 namespace {
 
-// 2^32: integer bit alone, exponent 32.
-constexpr Extended kTwoTo32 = Extended::from_bits({0x8000000000000000u, 16383 + 32});
 // 1/2: integer bit alone, exponent -1.
 constexpr Extended kHalf = Extended::from_bits({0x8000000000000000u, 16383 - 1});
 

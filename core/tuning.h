@@ -15,6 +15,10 @@
 
 namespace ddsvfo {
 
+// 2^32, the chip's phase accumulator full scale: the output is the tuning
+// word times the DDS clock / 2^32. Integer bit alone, exponent 32.
+inline constexpr Extended kTwoTo32 = Extended::from_bits({0x8000000000000000u, 16383 + 32});
+
 // Sets tuning_scale := 2^32 / dds_clock, then output_ceiling :=
 // dds_clock / 2 - 1, from the current settings.
 void update_derived_values();

@@ -35,13 +35,19 @@ extern bool freq1_active;
 // chip. Starts false.
 extern bool chip_asleep;
 
-// One framed word: FSYNC low, 16 bits (data, SCLK low, SCLK high), FSYNC
-// high. 50 port writes.
+// Port writes of one framed word: FSYNC low, 16 bits of three writes each
+// (data, SCLK low, SCLK high), FSYNC high.
+inline constexpr int kWritesPerWord = 1 + 16 * 3 + 1;
+// Port writes of one frequency load of an awake chip: the four bytes in four
+// words, then the switch.
+inline constexpr int kWritesPerLoad = 5 * kWritesPerWord;
+
+// One framed word: kWritesPerWord (50) port writes.
 void dds_send_word(std::uint16_t word);
 
 // The ping-pong load: the four bytes of `tuning_word` into the register that
 // is not on the output, then the switch to it. The first load of a run goes
-// to FREQ1. 250 port writes; a chip that dds_sleep put to sleep is woken
+// to FREQ1. kWritesPerLoad (250) port writes; a chip that dds_sleep put to sleep is woken
 // first (0xC000), so that it takes the words and then makes the new output.
 void dds_load_frequency(std::int32_t tuning_word);
 

@@ -46,9 +46,9 @@ void BM_FrequencyLoad(benchmark::State& state) {
     dds_load_frequency(word);
     ++word;
   }
-  state.counters["writes"] = 250;
+  state.counters["writes"] = kWritesPerLoad;
   state.counters["per_write"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 250.0,
+      static_cast<double>(state.iterations()) * kWritesPerLoad,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   port_io_attach(nullptr);
 }

@@ -17,8 +17,6 @@
 namespace ddsvfo {
 namespace {
 
-constexpr double kWritesPerLoad = 250;
-
 // Initialises the link on `port`, then loads a new word per iteration.
 template <typename CountCalls>
 void run_retunes(benchmark::State& state, PortBackend* port, CountCalls count_calls) {
@@ -37,7 +35,7 @@ void run_retunes(benchmark::State& state, PortBackend* port, CountCalls count_ca
   const double per_retune =
       (static_cast<double>(count_calls()) - init_calls) / static_cast<double>(state.iterations());
   state.counters["calls_per_retune"] = per_retune;
-  state.counters["calls_per_write"] = per_retune / kWritesPerLoad;
+  state.counters["calls_per_write"] = per_retune / double{kWritesPerLoad};
   state.counters["calls_per_init"] = init_calls;
   port_io_attach(nullptr);
   settings = saved;

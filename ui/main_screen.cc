@@ -170,9 +170,6 @@ std::string megahertz_text(long long hertz) {
 // A real number of hertz in MHz to the hertz.
 std::string megahertz_text(Extended hertz) { return format_fixed(hertz / Extended(1'000'000), 0, 6); }
 
-// 2^32: integer bit alone, exponent 32.
-constexpr Extended kTwoTo32 = Extended::from_bits({0x8000000000000000u, 16383 + 32});
-
 // The two parts of row 17, grey and white on red.
 struct OutputRow {
   std::string text;
