@@ -391,7 +391,9 @@ TEST_F(NetworkControl, TheScreenIsAFreshDrawingAfterEveryChangeFromAnySource) {
 // sleep instead of being sent a word that would wrap, row 17 says so in
 // white on red, a network set to such a frequency is refused, and the offset
 // set back to 0 wakes the chip with the word of the frequency it leaves.
-// Row 17 follows the steps, the network's sets and the VFO keys.
+// An offset that leaves another VFO no frequency is named on row 17 until
+// it is put right. Row 17 follows the steps, the network's sets and the VFO
+// keys.
 TEST_F(NetworkControl, AnOutputTheChipCannotMakeStopsItUntilOneItCan) {
   VfoSettings s = default_settings();
   s.slowdown = 0;
@@ -400,8 +402,9 @@ TEST_F(NetworkControl, AnOutputTheChipCannotMakeStopsItUntilOneItCan) {
   auto client = connect();
   const auto row17 = [this] { return session_->row_text(17).substr(2); };
   const auto expect_row17 = [&](const std::string& text) {
-    EXPECT_TRUE(session_->wait_for_cells(3, 17, text)) << session_->screen_text();
-    EXPECT_EQ(row17(), text + std::string(78 - text.size(), ' '));
+    const std::string whole_row = text + std::string(78 - text.size(), ' ');
+    EXPECT_TRUE(session_->wait_for_cells(3, 17, whole_row)) << session_->screen_text();
+    EXPECT_EQ(row17(), whole_row);
   };
   expect_row17("DDS output 7.074000 MHz");
   EXPECT_EQ(session_->foreground(3, 17), kLightGrey);
@@ -439,8 +442,24 @@ TEST_F(NetworkControl, AnOutputTheChipCannotMakeStopsItUntilOneItCan) {
   expect_row17("DDS output 0.004000 MHz");
   expect_reply(*client, "F 1000000\n", "RPRT 0\n");
   expect_row17("DDS output 4.000000 MHz");
+  // An offset that leaves VFO B no frequency: kept, and named on row 17
+  // until it is put right.
+  session_->send(keys::kF6);
+  ASSERT_TRUE(session_->wait_for_text("Enter new offset for VFO B [kHz]: "));
+  session_->send("13000\r");
+  expect_row17("DDS output 4.000000 MHz  VFO B: offset x multiplier above 12.499999 MHz");
+  EXPECT_EQ(session_->row_text(8).substr(29, 24), "[F6] Offset B = 13000.00");
+  EXPECT_EQ(session_->background(28, 17), kRed);
+  session_->send(keys::kF6);
+  ASSERT_TRUE(session_->wait_for_text("Enter new offset for VFO B [kHz]: "));
+  session_->send("0\r");
+  expect_row17("DDS output 4.000000 MHz");
+  // Meanwhile the clamp took B's frequency below 0, and then to 0.
   session_->send("b");
-  expect_row17("DDS output 0.135700 MHz");
+  expect_row17("DDS output 0.000000 MHz");
+  EXPECT_EQ(session_->row_text(3).substr(1, 22), " VFO B =    0.000 kHz ");
+  session_->send("c");
+  expect_row17("DDS output 0.136500 MHz");
   ASSERT_EQ(end_program(), 0);
 
   std::vector<std::uint8_t> bytes;
@@ -478,7 +497,10 @@ TEST_F(NetworkControl, AnOutputTheChipCannotMakeStopsItUntilOneItCan) {
                             load(0, 1),                          // the load
                             load(687'195, 0),                    // Home
                             load(687'194'767, 1),                // F 1000000 (x 4)
-                            load(23'313'082, 0)}) {              // VFO B at 135,700 Hz
+                            load(687'194'767, 0),                // offset B 13000 kHz
+                            load(687'194'767, 1),                // offset B 0
+                            load(0, 0),                          // VFO B, now at 0 Hz
+                            load(23'450'521, 1)}) {              // VFO C at 136,500 Hz
     expected.insert(expected.end(), words.begin(), words.end());
   }
   EXPECT_EQ(chip.words(), expected);
@@ -490,7 +512,7 @@ TEST_F(NetworkControl, AnOutputTheChipCannotMakeStopsItUntilOneItCan) {
     EXPECT_EQ(steps[i].sleep, i < 2 || (i >= 21 && i < 23)) << "word " << i;
   }
   EXPECT_FALSE(chip.sleep());
-  EXPECT_EQ(chip.output_word(), 23'313'082u);
+  EXPECT_EQ(chip.output_word(), 23'450'521u);
 }
 
 // The screens that hold the operator's attention refuse every set with
