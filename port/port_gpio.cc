@@ -1,5 +1,7 @@
 #include "port/port_gpio.h"
 
+#include <grp.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -32,23 +34,38 @@ std::string chip_text(const GpioChipInfo& chip) {
   return chip.label.empty() ? chip.name : chip.name + " [" + chip.label + "]";
 }
 
-std::string chip_fix(int error) {
+// The fix for a chip the user may not open, naming group gpio only where
+// it exists (Raspberry Pi OS; plain Debian once the package is installed).
+std::string permission_fix(bool gpio_group) {
+  return gpio_group ? " (join group gpio: sudo usermod -aG gpio $USER, then log in again)"
+                    : " (no group gpio here: the ddsvfo package creates it and gives it the "
+                      "chips; else sudo groupadd --system gpio and the udev rule in the README)";
+}
+
+std::string chip_fix(int error, bool gpio_group) {
   switch (error) {
     case ENOENT:
     case ENODEV: return " (no such GPIO chip: gpiodetect lists them; choose one with --gpio-chip)";
     case EACCES:
-    case EPERM: return " (add yourself to group gpio, or give it the chip with a udev rule)";
+    case EPERM: return permission_fix(gpio_group);
     default: return "";
   }
 }
 
-std::string lines_fix(int error) {
+std::string lines_fix(int error, bool gpio_group) {
   switch (error) {
     case EBUSY: return " (in use by another program or driver: gpioinfo shows which)";
     case EACCES:
-    case EPERM: return " (add yourself to group gpio, or give it the chip with a udev rule)";
+    case EPERM: return permission_fix(gpio_group);
     default: return "";
   }
+}
+
+bool group_exists(const char* name) {
+  group entry{};
+  group* found = nullptr;
+  char buffer[16384];
+  return getgrnam_r(name, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr;
 }
 
 }  // namespace
@@ -67,6 +84,7 @@ Status make_gpio_port(const PortBackendValues& values, std::unique_ptr<PortBacke
   }
   GpioOptions options;
   options.chip = port_backend_value(values, "gpio-chip");
+  options.gpio_group = group_exists("gpio");
   if (const std::string lines = port_backend_value(values, "gpio-lines"); !lines.empty()) {
     if (Status status = parse_gpio_lines(lines, &options.lines); !status.ok()) return status;
   }
@@ -121,7 +139,7 @@ bool GpioPort::open_lines(std::string* reason, std::string* fix) {
   const int chip = gpiod_.open_chip(chip_info_.name);
   if (chip < 0) {
     *reason = errno_text(-chip);
-    *fix = chip_fix(-chip);
+    *fix = chip_fix(-chip, options_.gpio_group);
     return false;
   }
   chip_ = chip;
@@ -145,7 +163,7 @@ bool GpioPort::open_lines(std::string* reason, std::string* fix) {
   const int out = gpiod_.request_lines(chip_, outputs, kConsumer);
   if (out < 0) {
     *reason = "lines " + joined(outputs.offsets) + ": " + errno_text(-out);
-    *fix = lines_fix(-out);
+    *fix = lines_fix(-out, options_.gpio_group);
     return false;
   }
   outputs_ = out;
@@ -162,7 +180,7 @@ bool GpioPort::open_lines(std::string* reason, std::string* fix) {
   }
   if (in < 0) {
     *reason = "lines " + joined(inputs.offsets) + ": " + errno_text(-in);
-    *fix = lines_fix(-in);
+    *fix = lines_fix(-in, options_.gpio_group);
     return false;
   }
   inputs_ = in;

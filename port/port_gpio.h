@@ -57,6 +57,7 @@ inline constexpr const char* kHeaderChipLabels[] = {"pinctrl-rp1", "pinctrl-bcm2
 struct GpioOptions {
   std::string chip;  // name, /dev path, label or number; "" for the header chip
   GpioLines lines;
+  bool gpio_group = true;  // the machine has a group gpio, for the permission hint
 };
 
 // "SDATA,SCLK,FSYNC,SEL12,SEL13" as five different decimal line offsets,

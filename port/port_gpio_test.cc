@@ -114,15 +114,26 @@ TEST(GpioPort, FailuresNameTheChipTheReasonAndTheFix) {
     int lines;
     const char* message;
     const char* described;  // on the main screen: the reason without the fix
+    bool gpio_group = true;  // the machine has a group gpio
   } const kCases[] = {
       {"open", {-ENOENT}, 54,
        "GPIO chip gpiochip0 not available: No such file or directory (no such GPIO chip: "
        "gpiodetect lists them; choose one with --gpio-chip)",
        "not available: gpiochip0: No such file or directory"},
       {"open", {-EACCES}, 54,
-       "GPIO chip gpiochip0 not available: Permission denied (add yourself to group gpio, or "
-       "give it the chip with a udev rule)",
+       "GPIO chip gpiochip0 not available: Permission denied (join group gpio: sudo usermod -aG "
+       "gpio $USER, then log in again)",
        "not available: gpiochip0: Permission denied"},
+      {"open", {-EACCES}, 54,
+       "GPIO chip gpiochip0 not available: Permission denied (no group gpio here: the ddsvfo "
+       "package creates it and gives it the chips; else sudo groupadd --system gpio and the udev "
+       "rule in the README)",
+       "not available: gpiochip0: Permission denied", false},
+      {"request", {-EPERM}, 54,
+       "GPIO chip gpiochip0 not available: lines 17,27,22: Operation not permitted (no group "
+       "gpio here: the ddsvfo package creates it and gives it the chips; else sudo groupadd "
+       "--system gpio and the udev rule in the README)",
+       "not available: gpiochip0: lines 17,27,22: Operation not permitted", false},
       {"request", {-EBUSY}, 54,
        "GPIO chip gpiochip0 not available: lines 17,27,22: Device or resource busy (in use by "
        "another program or driver: gpioinfo shows which)",
@@ -142,7 +153,9 @@ TEST(GpioPort, FailuresNameTheChipTheReasonAndTheFix) {
     gpiod.answers[c.operation] = {c.answers.begin(), c.answers.end()};
     gpiod.chips[0].lines = c.lines;
     gpiod.inputs = {{23, 0}, {24, 0}};
-    GpioPort port(gpiod, GpioOptions{});
+    GpioOptions options;
+    options.gpio_group = c.gpio_group;
+    GpioPort port(gpiod, options);
     EXPECT_EQ(port.select_port(printer_port(2)).message(), c.message);
     EXPECT_EQ(port.describe(), c.described);
     EXPECT_TRUE(gpiod.open_chips.empty());
