@@ -227,34 +227,111 @@ void KeyDecoder::finish_ss3(std::vector<PcKey>& keys) {
   }
 }
 
-void KeyDecoder::feed(std::uint8_t byte, std::vector<PcKey>& keys) {
-  const auto append = [this](std::uint8_t b) {
-    if (sequence_.size() < kMaxSequence) {
-      sequence_.push_back(static_cast<char>(b));
-    } else {
-      too_long_ = true;
-    }
-  };
-  // Inside CSI and SS3 sequences: what ends one early.
-  const auto interrupts = [&](std::uint8_t b) {
-    if (b == kEsc) {
-      start_escape();
-      return true;
-    }
-    if (b == kCan || b == kSub) {
-      end_nothing();
-      return true;
-    }
-    if (b < 0x20 || b > 0x7E) {
-      // Not part of any sequence: the sequence is dropped and the byte is
-      // taken on its own.
-      end_nothing();
-      feed(b, keys);
-      return true;
-    }
-    return false;
-  };
+void KeyDecoder::append(std::uint8_t byte) {
+  if (sequence_.size() < kMaxSequence) {
+    sequence_.push_back(static_cast<char>(byte));
+  } else {
+    too_long_ = true;
+  }
+}
 
+bool KeyDecoder::interrupted(std::uint8_t byte, std::vector<PcKey>& keys) {
+  if (byte == kEsc) {
+    start_escape();
+    return true;
+  }
+  if (byte == kCan || byte == kSub) {
+    end_nothing();
+    return true;
+  }
+  if (byte < 0x20 || byte > 0x7E) {
+    // Not part of any sequence: the sequence is dropped and the byte is
+    // taken on its own.
+    end_nothing();
+    feed(byte, keys);
+    return true;
+  }
+  return false;
+}
+
+void KeyDecoder::after_escape(std::uint8_t byte, std::vector<PcKey>& keys) {
+  switch (byte) {
+    case '[':
+      state_ = State::kCsi;
+      append(byte);
+      return;
+    case 'O':
+      state_ = State::kSs3;
+      append(byte);
+      return;
+    case ']': case 'P': case '_': case '^': case 'X':
+      state_ = State::kString;
+      counted_ = 0;
+      return;
+    case kEsc:
+      alt_ = true;
+      return;
+    default: {
+      append(byte);
+      PcKey key;
+      if (look_up(&key)) return end(keys, true, key);
+      return end(keys, true, unmapped());  // Alt and a key
+    }
+  }
+}
+
+void KeyDecoder::in_csi(std::uint8_t byte, std::vector<PcKey>& keys) {
+  if (interrupted(byte, keys)) return;
+  if (byte == '[' && sequence_.size() == 2) {
+    state_ = State::kLinuxFunction;
+    append(byte);
+    return;
+  }
+  append(byte);
+  if (byte >= 0x40) {
+    if (sequence_.size() == 3 && byte == 'M') {
+      PcKey key;
+      if (look_up(&key)) return end(keys, true, key);
+      state_ = State::kMouse;
+      counted_ = 0;
+      return;
+    }
+    return finish_csi(keys);
+  }
+  if (byte < 0x30) {
+    // rxvt ends some keys with an intermediate byte: ESC [ 2 $.
+    PcKey key;
+    if (look_up(&key)) return end(keys, true, key);
+  }
+}
+
+void KeyDecoder::in_linux_function(std::uint8_t byte, std::vector<PcKey>& keys) {
+  if (interrupted(byte, keys)) return;
+  append(byte);
+  PcKey key;
+  if (look_up(&key)) return end(keys, true, key);
+  // The Linux console's F1..F5: ESC [ [ A..E.
+  if (byte >= 'A' && byte <= 'E') return end(keys, true, function_key(byte - 'A' + 1, 0));
+  return end(keys, true, unmapped());
+}
+
+void KeyDecoder::in_ss3(std::uint8_t byte, std::vector<PcKey>& keys) {
+  if (interrupted(byte, keys)) return;
+  append(byte);
+  if (byte >= 0x40) finish_ss3(keys);
+}
+
+void KeyDecoder::in_string(std::uint8_t byte) {
+  if (byte == kBel || byte == kCan || byte == kSub) {
+    end_nothing();
+  } else if (byte == kEsc) {
+    state_ = State::kStringEscape;
+  } else {
+    ++counted_;
+  }
+}
+
+void KeyDecoder::feed(std::uint8_t byte, std::vector<PcKey>& keys) {
   switch (state_) {
     case State::kGround:
       if (byte == kEsc) {
@@ -263,88 +340,20 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<PcKey>& keys) {
         keys.push_back(plain(byte));
       }
       return;
-
     case State::kEscape:
-      switch (byte) {
-        case '[':
-          state_ = State::kCsi;
-          append(byte);
-          return;
-        case 'O':
-          state_ = State::kSs3;
-          append(byte);
-          return;
-        case ']': case 'P': case '_': case '^': case 'X':
-          state_ = State::kString;
-          counted_ = 0;
-          return;
-        case kEsc:
-          alt_ = true;
-          return;
-        default: {
-          append(byte);
-          PcKey key;
-          if (look_up(&key)) return end(keys, true, key);
-          return end(keys, true, unmapped());  // Alt and a key
-        }
-      }
-
+      return after_escape(byte, keys);
     case State::kCsi:
-      if (interrupts(byte)) return;
-      if (byte == '[' && sequence_.size() == 2) {
-        state_ = State::kLinuxFunction;
-        append(byte);
-        return;
-      }
-      append(byte);
-      if (byte >= 0x40) {
-        if (sequence_.size() == 3 && byte == 'M') {
-          PcKey key;
-          if (look_up(&key)) return end(keys, true, key);
-          state_ = State::kMouse;
-          counted_ = 0;
-          return;
-        }
-        return finish_csi(keys);
-      }
-      if (byte < 0x30) {
-        // rxvt ends some keys with an intermediate byte: ESC [ 2 $.
-        PcKey key;
-        if (look_up(&key)) return end(keys, true, key);
-      }
-      return;
-
-    case State::kLinuxFunction: {
-      if (interrupts(byte)) return;
-      append(byte);
-      PcKey key;
-      if (look_up(&key)) return end(keys, true, key);
-      // The Linux console's F1..F5: ESC [ [ A..E.
-      if (byte >= 'A' && byte <= 'E') return end(keys, true, function_key(byte - 'A' + 1, 0));
-      return end(keys, true, unmapped());
-    }
-
+      return in_csi(byte, keys);
+    case State::kLinuxFunction:
+      return in_linux_function(byte, keys);
     case State::kSs3:
-      if (interrupts(byte)) return;
-      append(byte);
-      if (byte >= 0x40) finish_ss3(keys);
-      return;
-
+      return in_ss3(byte, keys);
     case State::kMouse:
       // Button, column and row, each one raw byte of any value.
       if (++counted_ == 3) end_nothing();
       return;
-
     case State::kString:
-      if (byte == kBel || byte == kCan || byte == kSub) {
-        end_nothing();
-      } else if (byte == kEsc) {
-        state_ = State::kStringEscape;
-      } else {
-        ++counted_;
-      }
-      return;
-
+      return in_string(byte);
     case State::kStringEscape:
       if (byte == '\\') return end_nothing();
       // The ESC ended the string and begins the next sequence.

@@ -88,6 +88,18 @@ class KeyDecoder {
   bool look_up(PcKey* key) const;
   void finish_csi(std::vector<PcKey>& keys);
   void finish_ss3(std::vector<PcKey>& keys);
+  // One byte more of the sequence, if it has room (else too_long_).
+  void append(std::uint8_t byte);
+  // Inside CSI and SS3 sequences: what ends one early (ESC begins the next,
+  // CAN and SUB abandon it, a byte no sequence holds is taken on its own).
+  // True when `byte` did.
+  bool interrupted(std::uint8_t byte, std::vector<PcKey>& keys);
+  // What feed does with `byte` in each state but the ground.
+  void after_escape(std::uint8_t byte, std::vector<PcKey>& keys);
+  void in_csi(std::uint8_t byte, std::vector<PcKey>& keys);
+  void in_linux_function(std::uint8_t byte, std::vector<PcKey>& keys);
+  void in_ss3(std::uint8_t byte, std::vector<PcKey>& keys);
+  void in_string(std::uint8_t byte);
 
   std::vector<std::pair<std::string, PcKey>> known_;
   State state_ = State::kGround;

@@ -271,6 +271,17 @@ void TerminalPainter::repaint(std::string* out) {
     }
     known_ = true;
   }
+  const std::array<bool, kScreenRows> differs = rows_to_draw(rows, columns, out);
+  const Look blank = background_blank();
+  for (int row = 0; row < rows; ++row) {
+    if (differs[row]) draw_row(row, columns, blank, out);
+  }
+  if (outside_unknown_) fill_outside(out);
+  place_cursor(out);
+}
+
+std::array<bool, kScreenRows> TerminalPainter::rows_to_draw(int rows, int columns,
+                                                            std::string* out) {
   std::array<bool, kScreenRows> differs{};
   int rows_differing = 0;
   for (int row = 0; row < rows; ++row) {
@@ -278,10 +289,10 @@ void TerminalPainter::repaint(std::string* out) {
                                sizeof(Look) * static_cast<std::size_t>(columns)) != 0;
     rows_differing += differs[row];
   }
-  const Look blank = background_blank();
   if (can_clear_ && rows_differing > rows / 2) {
     // After a big change (a help page, say) clearing and drawing what is
     // not background costs less than drawing every changed cell.
+    const Look blank = background_blank();
     int changed = 0, not_blank = 0;
     for (int row = 0; row < rows; ++row) {
       for (int column = 0; column < columns; ++column) {
@@ -294,55 +305,58 @@ void TerminalPainter::repaint(std::string* out) {
       differs.fill(true);
     }
   }
+  return differs;
+}
 
-  for (int row = 0; row < rows; ++row) {
-    if (!differs[row]) continue;
-    // Where the row is background to its end, erasing the line may be
-    // shorter than writing blanks.
-    int tail = columns;
-    while (can_erase_line_ && tail > 0 && target(row)[tail - 1] == blank) --tail;
-    for (int column = 0; column < columns; ++column) {
-      const Look& want = target(row)[column];
-      if (want == shown_[row][column]) continue;
-      if (column >= tail) {
-        int last = column;
-        for (int c = column; c < columns; ++c) {
-          if (shown_[row][c] != blank) last = c;
-        }
-        if (static_cast<std::size_t>(last - column + 1) > caps_.erase_line.size()) {
-          move_to(row, column, out);
-          set_pen(blank, out);
-          out->append(caps_.erase_line);
-          for (int c = column; c < kScreenColumns; ++c) shown_[row][c] = blank;
-          break;
-        }
-      }
-      // A blank takes any foreground: the one of the text drawn after it,
-      // so that the colours change once for both.
-      const Look* pen = &want;
-      for (int next = column + 1; want.fg == kAny && next < columns; ++next) {
-        const Look& ahead = target(row)[next];
-        if (ahead == shown_[row][next] || ahead.bg != want.bg ||
-            (ahead.flags & kReverse) != (want.flags & kReverse)) {
-          break;
-        }
-        if (ahead.fg != kAny) {
-          pen = &ahead;
-          break;
-        }
-      }
-      draw(row, column, want, *pen, out);
-    }
+void TerminalPainter::draw_row(int row, int columns, const Look& blank, std::string* out) {
+  // Where the row is background to its end, erasing the line may be
+  // shorter than writing blanks.
+  int tail = columns;
+  while (can_erase_line_ && tail > 0 && target(row)[tail - 1] == blank) --tail;
+  for (int column = 0; column < columns; ++column) {
+    const Look& want = target(row)[column];
+    if (want == shown_[row][column]) continue;
+    if (column >= tail && erased_rest(row, column, columns, blank, out)) break;
+    draw(row, column, want, pen_for(row, column, columns), out);
   }
-  if (outside_unknown_) fill_outside(out);
+}
 
-  if (wanted_cursor_visible_) {
-    move_to(std::min(wanted_cursor_row_, rows_ - 1), std::min(wanted_cursor_column_, columns_ - 1),
-            out);
-    if (cursor_visible_ != 1 && !caps_.show_cursor.empty()) {
-      out->append(caps_.show_cursor);
-      cursor_visible_ = 1;
+bool TerminalPainter::erased_rest(int row, int column, int columns, const Look& blank,
+                                  std::string* out) {
+  int last = column;
+  for (int c = column; c < columns; ++c) {
+    if (shown_[row][c] != blank) last = c;
+  }
+  if (static_cast<std::size_t>(last - column + 1) <= caps_.erase_line.size()) return false;
+  move_to(row, column, out);
+  set_pen(blank, out);
+  out->append(caps_.erase_line);
+  for (int c = column; c < kScreenColumns; ++c) shown_[row][c] = blank;
+  return true;
+}
+
+const TerminalPainter::Look& TerminalPainter::pen_for(int row, int column, int columns) const {
+  // A blank takes any foreground: the one of the text drawn after it, so
+  // that the colours change once for both.
+  const Look& want = target(row)[column];
+  for (int next = column + 1; want.fg == kAny && next < columns; ++next) {
+    const Look& ahead = target(row)[next];
+    if (ahead == shown_[row][next] || ahead.bg != want.bg ||
+        (ahead.flags & kReverse) != (want.flags & kReverse)) {
+      break;
     }
+    if (ahead.fg != kAny) return ahead;
+  }
+  return want;
+}
+
+void TerminalPainter::place_cursor(std::string* out) {
+  if (!wanted_cursor_visible_) return;
+  move_to(std::min(wanted_cursor_row_, rows_ - 1), std::min(wanted_cursor_column_, columns_ - 1),
+          out);
+  if (cursor_visible_ != 1 && !caps_.show_cursor.empty()) {
+    out->append(caps_.show_cursor);
+    cursor_visible_ = 1;
   }
 }
 

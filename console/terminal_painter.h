@@ -114,6 +114,22 @@ class TerminalPainter {
   void update_notice();
   bool scrolls_at(int row, int column) const;
 
+  // The rows (of the first `rows`, `columns` wide) that differ from what the
+  // terminal shows; all of them after clearing the screen, which it does
+  // when drawing what is not background then costs less.
+  std::array<bool, kScreenRows> rows_to_draw(int rows, int columns, std::string* out);
+  // Draws the cells of `row` that differ, erasing to the line's end where
+  // that is shorter than blanks.
+  void draw_row(int row, int columns, const Look& blank, std::string* out);
+  // From (row, column) on, where `row` is background to its end: erases the
+  // rest of the line when that is shorter than the blanks it replaces. True
+  // when it did.
+  bool erased_rest(int row, int column, int columns, const Look& blank, std::string* out);
+  // The attributes to draw the cell at (row, column) with: its own, or for a
+  // blank, which fits any foreground, those of the text after it.
+  const Look& pen_for(int row, int column, int columns) const;
+  // The cursor where the model has it, shown; nothing while it is hidden.
+  void place_cursor(std::string* out);
   void clear_screen(std::string* out);
   void fill_outside(std::string* out);
   // Draws `look` at (row, column), switching the attributes to `pen` if
