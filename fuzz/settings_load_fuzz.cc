@@ -7,9 +7,11 @@
 // or read at all, aborts); the record in use is always inside the model's
 // ranges; a readable regular file of 112 bytes or more gives its first 112
 // bytes (checked), anything else the defaults; whenever a line says the
-// settings are saved the file holds exactly the record; no descriptor stays
-// open and no temporary file stays behind; what is not a regular file keeps
-// its kind; a saved file loads back unchanged and silently.
+// settings are saved the file holds exactly the record; a file that could
+// not be opened or read is never written over; no descriptor but the lock's
+// stays open, and none once the run is over; no temporary file stays behind;
+// what is not a regular file keeps its kind; a saved file loads back
+// unchanged and silently.
 #include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
@@ -108,7 +110,7 @@ class MemoryFileSystem : public FileSystem {
     } else if (writing && faults.open_for_writing) {
       return fail_with(EACCES);
     } else if (!writing && faults.open_for_reading) {
-      return fail_with(ENOENT);
+      return fail_with(EACCES);
     }
     const auto direct = names.find(name);
     if (direct != names.end() && direct->second->kind == Node::kLink && (flags & O_NOFOLLOW) != 0) {
@@ -418,7 +420,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   bool saved = said_saved();
   check_saved_file(fs, saved);
-  check(fs.open_descriptors() == 0);
+  check(fs.open_descriptors() <= 1);
   check_no_temporary_left(fs, saved);
 
   // The exit save, under the same faults.
@@ -426,7 +428,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   save_and_report_settings(*file);
   saved = said_saved();
   check_saved_file(fs, saved);
-  check(fs.open_descriptors() == 0);
+  check(fs.open_descriptors() <= 1);
   check_no_temporary_left(fs, saved);
   if (special != nullptr) check(special->kind == special_kind && !saved);
 
@@ -442,6 +444,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!defaults_installed && screen_lines().empty());
   }
 
+  // A file that could not be read was left as it was, whatever came after.
+  if ((kind == 1 || kind == 5) && (f.open_for_reading || f.read)) {
+    check(regular->data == content && regular->tail == tail);
+  }
+  file.reset();
+  check(fs.open_descriptors() == 0);
   file_system_attach(nullptr);
   return 0;
 }
