@@ -83,10 +83,9 @@ int run(int argc, char** argv, const char* version) {
     complain(status.message());
     return 2;
   }
-  std::string error;
-  std::unique_ptr<ConsoleBackend> console = open_ncurses_console(&error);
-  if (!console) {
-    complain(error);
+  std::unique_ptr<ConsoleBackend> console;
+  if (const Status status = open_ncurses_console(&console); !status.ok()) {
+    complain(status.message());
     return 2;
   }
   port_io_attach(port.get());

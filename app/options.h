@@ -9,6 +9,7 @@
 
 #include "base/status.h"
 #include "port/port_backends.h"
+#include "store/settings_file.h"
 
 namespace ddsvfo {
 
@@ -21,7 +22,7 @@ struct Options {
   std::string rigctld_address;
   // The settings file (--settings=FILE); a relative name is taken from the
   // current directory.
-  std::string settings_path = "SETTINGS.VFO";
+  std::string settings_path = kSettingsFileName;
 };
 
 // Parses argv[1..] as GNU programs do (getopt_long): --NAME=VALUE or

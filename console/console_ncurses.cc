@@ -458,19 +458,16 @@ class NcursesConsole : public ConsoleBackend {
 
 }  // namespace
 
-std::unique_ptr<ConsoleBackend> open_ncurses_console(std::string* error) {
+Status open_ncurses_console(std::unique_ptr<ConsoleBackend>* console) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    *error = "standard input and output must be a terminal";
-    return nullptr;
+    return Status::NotSupported("standard input and output must be a terminal");
   }
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
-    *error = "the terminal type is not set (TERM)";
-    return nullptr;
+    return Status::NotFound("the terminal type is not set (TERM)");
   }
   if (tcgetattr(STDIN_FILENO, &g_shell_termios) != 0) {
-    *error = "cannot read the terminal's modes";
-    return nullptr;
+    return Status::IOError("cannot read the terminal's modes");
   }
   // Before newterm, so that curses installs no handlers of its own for them.
   const SavedSignals saved_signals = install_signal_handlers();
@@ -484,8 +481,7 @@ std::unique_ptr<ConsoleBackend> open_ncurses_console(std::string* error) {
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     restore_signal_handlers(saved_signals);
-    *error = "unknown terminal type '" + term_name + "'";
-    return nullptr;
+    return Status::NotFound("unknown terminal type '" + term_name + "'");
   }
   if (string_capability("cup") == nullptr) {
     // Such a terminal has no full-screen mode, so curses has written
@@ -493,8 +489,7 @@ std::unique_ptr<ConsoleBackend> open_ncurses_console(std::string* error) {
     delscreen(screen);
     tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_termios);
     restore_signal_handlers(saved_signals);
-    *error = "the terminal type '" + term_name + "' cannot position the cursor";
-    return nullptr;
+    return Status::NotSupported("the terminal type '" + term_name + "' cannot position the cursor");
   }
   prepare_leave_sequence();
   g_curses_active = 1;
@@ -510,7 +505,8 @@ std::unique_ptr<ConsoleBackend> open_ncurses_console(std::string* error) {
   adjust_terminal_modes();
   def_prog_mode();
   hold_back_wait_signals();
-  return std::make_unique<NcursesConsole>();
+  *console = std::make_unique<NcursesConsole>();
+  return Status();  // success (curses defines OK as a macro)
 }
 
 }  // namespace ddsvfo

@@ -13,14 +13,15 @@
 #include <memory>
 #include <string>
 
+#include "base/status.h"
 #include "console/console_backend.h"
 
 namespace ddsvfo {
 
-// Takes over the terminal on standard input and output. Returns null with a
-// one-line reason in `error` when they are not a terminal or the terminal
+// Takes over the terminal on standard input and output into `*console`.
+// Fails with a one-line reason when they are not a terminal or the terminal
 // type is unusable; nothing has been written to the terminal then.
-std::unique_ptr<ConsoleBackend> open_ncurses_console(std::string* error);
+Status open_ncurses_console(std::unique_ptr<ConsoleBackend>* console);
 
 }  // namespace ddsvfo
 
