@@ -68,7 +68,7 @@ int run(int argc, char** argv, const char* version) {
   // The network first: an address that cannot be had (a port in use) is an
   // error of the command line, with the terminal untouched and no trace file.
   if (!options.rigctld_address.empty()) {
-    if (const Status status = start_network_control(options.rigctld_address); !status.ok()) {
+    if (const Status status = start_network_control(options.rigctld_address, version); !status.ok()) {
       complain(status.message());
       return 2;
     }

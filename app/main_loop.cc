@@ -21,10 +21,12 @@ namespace {
 constexpr std::uint8_t kEsc = 27;
 
 bool g_waiting = false;
+std::int32_t g_last_step_hz = 1;
 
 // Tuning steps wrap around in 32 bits, as on the original machine; the next
 // clamp turns a wrapped, negative frequency into 0.
 void step_frequency(std::int32_t hertz) {
+  g_last_step_hz = hertz < 0 ? -hertz : hertz;
   std::int32_t& f = settings.frequency[settings.selected_vfo];
   f = static_cast<std::int32_t>(static_cast<std::uint32_t>(f) + static_cast<std::uint32_t>(hertz));
 }
@@ -137,6 +139,14 @@ void run_pass() {
 
 bool main_loop_waiting() { return g_waiting; }
 
+std::int32_t last_tuning_step_hz() { return g_last_step_hz; }
+
+void end_transmission() {
+  if (!transmit.ptt) return;
+  transmit.ptt = false;
+  dds_load_frequency(compute_tuning_word());
+}
+
 int main_loop() {
   console_clear();
   cursor_hidden();
@@ -149,6 +159,7 @@ int main_loop() {
         if (event.code == 0 && key_available()) {
           handle_extended_key(read_key());
         } else if (!handle_plain_key(to_upper(static_cast<char>(event.code)))) {
+          end_transmission();
           cursor_normal();
           console_clear();
           return 0;
@@ -158,6 +169,7 @@ int main_loop() {
         settings.selected_vfo = static_cast<std::uint8_t>(event.vfo);
         break;
       case Event::kTermination:
+        end_transmission();
         cursor_normal();
         console_clear();
         return event.signal_number;

@@ -8,6 +8,8 @@
 #ifndef DDSVFO_APP_MAIN_LOOP_H_
 #define DDSVFO_APP_MAIN_LOOP_H_
 
+#include <cstdint>
+
 namespace ddsvfo {
 
 // Runs until Esc (returns 0) or until SIGHUP or SIGTERM comes (returns its
@@ -24,6 +26,14 @@ void run_pass();
 // (a prompt's line input, a help page, the start-up pause) is modal: the
 // screen belongs to it and nothing from outside may change a setting.
 bool main_loop_waiting();
+
+// The size of the last tuning step a key made, in Hz; 1 before any.
+std::int32_t last_tuning_step_hz();
+
+// Unkeys a keyed PTT: the DDS gets the receive VFO's word at once, with no
+// pass and no drawing (the first thing an ending does, and what a modal
+// screen allows); nothing while PTT is off.
+void end_transmission();
 
 // How often the select pins are read while no key comes in external mode.
 inline constexpr int kSelectPinPollMs = 1;

@@ -22,6 +22,8 @@ namespace {
 
 // The modes live here only: the settings file has no room for them.
 RigMode g_modes[kVfoCount];
+// What get_info answers: the program's name and version.
+std::string g_info = "ddsvfo";
 
 // What a client sees of the VFO: the settings record as the screen shows it.
 class ProgramRig final : public RigState {
@@ -35,6 +37,11 @@ class ProgramRig final : public RigState {
   bool external_selection() const override { return settings.external_select; }
   bool modal() const override { return !main_loop_waiting(); }
   RigMode mode(int vfo) const override { return g_modes[vfo]; }
+  bool split() const override { return transmit.split; }
+  int tx_vfo() const override { return transmit.tx_vfo; }
+  bool ptt() const override { return transmit.ptt; }
+  std::int64_t tuning_step_hz() const override { return last_tuning_step_hz(); }
+  std::string info() const override { return g_info; }
 
   // Each set is an event of the main loop, with its pass, so that the reply
   // goes out once the DDS produces the new frequency.
@@ -48,6 +55,23 @@ class ProgramRig final : public RigState {
   }
   void set_mode(int vfo, const RigMode& mode) override {
     g_modes[vfo] = mode;
+    run_pass();
+  }
+  void set_split(bool on, int vfo) override {
+    if (!on) transmit.ptt = false;  // the pass loads the receive VFO
+    transmit.split = on;
+    transmit.tx_vfo = static_cast<std::uint8_t>(vfo);
+    run_pass();
+  }
+  void set_ptt(bool on) override {
+    if (!on && !main_loop_waiting()) {
+      // The client that keyed has gone while a modal screen holds the
+      // display: the DDS goes back to the receive VFO now, and the pass
+      // after the modal screen draws it.
+      end_transmission();
+      return;
+    }
+    transmit.ptt = on;
     run_pass();
   }
 };
@@ -93,7 +117,8 @@ ServerSource g_source;
 
 }  // namespace
 
-Status start_network_control(std::string_view address) {
+Status start_network_control(std::string_view address, std::string_view version) {
+  g_info = "ddsvfo " + std::string(version);
   // One line per client per wake-up: a key that comes while the clients are
   // served waits for at most one line of each, not for a batch; a client
   // that waits for each reply loses nothing by it.

@@ -19,10 +19,11 @@
 
 namespace ddsvfo {
 
-// Listens on `address` (see RigctlServer::listen). Fails with one line
-// naming the address and the reason. Before the terminal is taken, so that a
-// port in use is an error of the command line.
-Status start_network_control(std::string_view address);
+// Listens on `address` (see RigctlServer::listen); get_info answers
+// "ddsvfo VERSION". Fails with one line naming the address and the reason.
+// Before the terminal is taken, so that a port in use is an error of the
+// command line.
+Status start_network_control(std::string_view address, std::string_view version);
 
 // Lets the console's wait serve the server; nothing when it is off.
 // REQUIRES: a console is attached.

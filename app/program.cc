@@ -20,8 +20,10 @@ SettingsFile* g_settings_file = nullptr;
 // settings could not be saved), or death by the signal. Further signals
 // meanwhile wait, held back, and change nothing.
 [[noreturn]] void finish(int signal_number) {
-  // The end: the clients go first, so that they hold no descriptor the save
+  // The end: a keyed transmitter first goes back to the receive VFO, then
+  // the clients go, so that they hold no descriptor the save
   // needs.
+  end_transmission();
   stop_network_control();
   const bool saved = save_and_report_settings(*g_settings_file);
   io_flush();
@@ -35,6 +37,7 @@ SettingsFile* g_settings_file = nullptr;
 // stands, nothing it was reading is stored, and the screen is left as Esc
 // leaves the main loop.
 [[noreturn]] void finish_from_modal_wait(int signal_number) {
+  end_transmission();
   cursor_normal();
   console_clear();
   finish(signal_number);

@@ -121,8 +121,14 @@ bool within_chip(Extended output) {
 
 }  // namespace
 
+Transmit transmit;
+
+int on_air_vfo() {
+  return transmit.split && transmit.ptt ? transmit.tx_vfo : settings.selected_vfo;
+}
+
 SelectedOutput selected_output() {
-  const int s = settings.selected_vfo;
+  const int s = on_air_vfo();
   const OutputAndWord result = remembered(
       last_output[s], {settings.frequency[s], settings.offset[s], settings.multiplier[s], tuning_scale},
       [s] {

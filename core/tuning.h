@@ -37,12 +37,30 @@ void clamp_frequencies();
 // REQUIRES: 0 <= vfo < 4; the VFO's multiplier is positive, as its range keeps it.
 std::int32_t highest_kept_frequency(int vfo);
 
-// The tuning word of settings.selected_vfo: (frequency + offset) *
-// multiplier * tuning_scale, rounded to nearest with ties to even.
+// Split and push-to-talk, for the run only: the settings file has no room
+// for them, and a rig forgets them too. With split on, the selected VFO is
+// the receive VFO and tx_vfo the transmit VFO; while PTT is keyed the DDS
+// produces the transmit VFO's output.
+struct Transmit {
+  bool split = false;
+  std::uint8_t tx_vfo = 0;  // 0..3
+  bool ptt = false;         // only ever true with split on
+};
+
+// The split and PTT of this run.
+extern Transmit transmit;
+
+// The VFO whose output the DDS produces: transmit.tx_vfo while PTT is keyed
+// with split on, otherwise settings.selected_vfo.
+int on_air_vfo();
+
+// The tuning word of on_air_vfo(): (frequency + offset) * multiplier *
+// tuning_scale, rounded to nearest with ties to even.
 // REQUIRES: clamp_frequencies has run since the last change of a frequency.
 std::int32_t compute_tuning_word();
 
-// The selected VFO's output and whether the chip can make it. The chip can
+// The output of on_air_vfo() (the selected VFO unless PTT is keyed with
+// split on) and whether the chip can make it. The chip can
 // when the output, to the hertz, lies within output_ceiling either way:
 // |output| < output_ceiling + 1/2. Its tuning word then always fits in 32
 // bits (|word| < 2^31 - 2^31 / dds_clock); at half the clock or beyond, the

@@ -20,7 +20,9 @@ class Tuning : public testing::Test {
   void SetUp() override {
     settings = default_settings();
     update_derived_values();
+    transmit = {};
   }
+  void TearDown() override { transmit = {}; }
   void set_clock(Extended hertz) {
     settings.dds_clock = hertz;
     update_derived_values();
@@ -43,6 +45,29 @@ TEST_F(Tuning, WordsOfTheDefaultVfos) {
   }
   settings.selected_vfo = 1;
   EXPECT_EQ(static_cast<std::uint32_t>(compute_tuning_word()), 0x0163BABAu);
+}
+
+// The DDS produces the transmit VFO only while PTT is keyed with split on.
+TEST_F(Tuning, TheWordIsTheTransmitVfosOnlyWhileKeyedWithSplit) {
+  const std::int32_t kWordOfB = 23'313'082;
+  const std::int32_t kWordOfD = 23'536'421;
+  settings.selected_vfo = 1;
+  const struct {
+    Transmit transmit;
+    int on_air;
+    std::int32_t word;
+  } kCases[] = {
+      {{false, 3, false}, 1, kWordOfB},
+      {{true, 3, false}, 1, kWordOfB},
+      {{true, 3, true}, 3, kWordOfD},
+      {{false, 3, true}, 1, kWordOfB},  // a PTT without split keys nothing
+      {{true, 1, true}, 1, kWordOfB},
+  };
+  for (const auto& c : kCases) {
+    transmit = c.transmit;
+    EXPECT_EQ(on_air_vfo(), c.on_air);
+    EXPECT_EQ(compute_tuning_word(), c.word);
+  }
 }
 
 TEST_F(Tuning, WordFollowsEveryChangeOfItsInputs) {

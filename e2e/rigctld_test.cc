@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -513,6 +514,65 @@ TEST_F(NetworkControl, AnOutputTheChipCannotMakeStopsItUntilOneItCan) {
   }
   EXPECT_FALSE(chip.sleep());
   EXPECT_EQ(chip.output_word(), 23'450'521u);
+}
+
+// Split with CAT PTT: T 1 loads the transmit VFO's word once, T 0 the
+// receive VFO's, and the screen marks the VFO on the air. However the
+// program or the client ends while keyed (Esc, SIGTERM, a lost client), the
+// DDS goes back to the receive VFO first. Split is not saved.
+TEST_F(NetworkControl, PttSwitchesTheDdsToTheTransmitVfoAndEveryEndUnkeys) {
+  enum class End { kEsc, kSigterm, kLostClient };
+  for (const End end : {End::kEsc, End::kSigterm, End::kLostClient}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    const std::string trace = dir_.file("trace.txt");
+    std::remove(trace.c_str());
+    start_with(network_settings(), {"--trace=" + trace});
+    auto client = connect();
+    expect_reply(*client, "T 1\n", "RPRT -11\n");  // no split: no transmitter to key
+    expect_reply(*client, "S 1 VFOB\n", "RPRT 0\n");
+    expect_reply(*client, "s\n", "1\nVFOB\n");
+    expect_reply(*client, "T 1\n", "RPRT 0\n");
+    expect_reply(*client, "t\n", "1\n");
+    ASSERT_TRUE(session_->wait_for_text(" VFO B = 1840.000 kHz TX"));
+    EXPECT_EQ(session_->foreground(24, 3), kLightRed);
+    expect_reply(*client, "T 0\n", "RPRT 0\n");
+    ASSERT_TRUE(session_->wait_for_cells(2, 3, " VFO B = 1840.000 kHz    "));
+    expect_reply(*client, "I 7074000\n", "RPRT 0\n");
+    expect_reply(*client, "i f\n", "7074000\n3573000\n");
+    expect_reply(*client, "T 1\n", "RPRT 0\n");
+    ASSERT_TRUE(session_->wait_for_text(" VFO B = 7074.000 kHz TX"));
+
+    int exit_status = 0;
+    switch (end) {
+      case End::kEsc:
+        exit_status = end_program();
+        break;
+      case End::kSigterm:
+        session_->kill(SIGTERM);
+        exit_status = session_->wait_exit(8000);
+        break;
+      case End::kLostClient:
+        client.reset();
+        EXPECT_TRUE(session_->wait_for_cells(2, 3, " VFO B = 7074.000 kHz    "));
+        EXPECT_TRUE(session_->wait_for_text(status(0)));
+        exit_status = end_program();
+        break;
+    }
+    EXPECT_EQ(exit_status, end == End::kSigterm ? 128 + SIGTERM : 0);
+    const std::vector<std::uint32_t> expected = {
+        kWord3573000,                 // the first pass
+        kWord3573000,                 // S 1 VFOB: its pass, still receiving on A
+        kWord1840000,                 // T 1: VFO B on the air
+        kWord3573000,                 // T 0
+        kWord3573000,                 // I 7074000: its pass, receiving
+        kWord7074000,                 // T 1
+        kWord3573000,                 // the end: back to receive
+    };
+    EXPECT_EQ(output_words(read_text_file(trace)), expected);
+    VfoSettings saved = network_settings();
+    saved.frequency[1] = 7'074'000;
+    EXPECT_EQ(file_bytes(dir_.file("SETTINGS.VFO")), bytes_of(saved));
+  }
 }
 
 // The screens that hold the operator's attention refuse every set with

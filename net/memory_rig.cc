@@ -24,4 +24,16 @@ void MemoryRig::set_mode(int vfo, const RigMode& m) {
   ++sets;
 }
 
+void MemoryRig::set_split(bool on, int vfo) {
+  is_split = on;
+  transmit_vfo = vfo;
+  if (!on) keyed = false;
+  ++sets;
+}
+
+void MemoryRig::set_ptt(bool on) {
+  keyed = on;
+  ++sets;
+}
+
 }  // namespace ddsvfo

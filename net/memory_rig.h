@@ -5,6 +5,7 @@
 #define DDSVFO_NET_MEMORY_RIG_H_
 
 #include <cstdint>
+#include <string>
 
 #include "core/settings.h"
 #include "net/rig_state.h"
@@ -24,10 +25,17 @@ class MemoryRig : public RigState {
   bool external_selection() const override { return external; }
   bool modal() const override { return is_modal; }
   RigMode mode(int vfo) const override { return modes[vfo]; }
+  bool split() const override { return is_split; }
+  int tx_vfo() const override { return transmit_vfo; }
+  bool ptt() const override { return keyed; }
+  std::int64_t tuning_step_hz() const override { return step_hz; }
+  std::string info() const override { return "ddsvfo test"; }
 
   void set_frequency_hz(int vfo, std::int64_t hz) override;
   void select_vfo(int vfo) override;
   void set_mode(int vfo, const RigMode& m) override;
+  void set_split(bool on, int vfo) override;
+  void set_ptt(bool on) override;
 
   int selected = 0;
   std::int64_t frequency[kVfoCount];
@@ -38,7 +46,11 @@ class MemoryRig : public RigState {
   bool external = false;
   bool is_modal = false;
   RigMode modes[kVfoCount];
-  int sets = 0;  // calls of the three set functions
+  bool is_split = false;
+  int transmit_vfo = 0;
+  bool keyed = false;
+  std::int64_t step_hz = 1;
+  int sets = 0;  // calls of the set functions
 };
 
 }  // namespace ddsvfo

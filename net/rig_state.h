@@ -1,7 +1,7 @@
 // What a network client sees of the VFO and may change: the selected VFO,
 // the displayed frequency of each VFO and the range the clamp keeps for it,
-// whether the select pins or a modal screen hold control, and a mode and
-// passband per VFO. The program implements it over its settings record and
+// whether the select pins or a modal screen hold control, a mode and
+// passband per VFO, and split with its push-to-talk. The program implements it over its settings record and
 // screens; the tests use the in-memory one (net/memory_rig.h). VFOs are
 // numbered 0..3 for A..D, frequencies are whole hertz.
 #ifndef DDSVFO_NET_RIG_STATE_H_
@@ -48,6 +48,15 @@ class RigState {
   // True while a prompt, a help page or the start-up pause holds the screen.
   virtual bool modal() const = 0;
   virtual RigMode mode(int vfo) const = 0;
+  // Split: the selected VFO receives and tx_vfo() transmits. PTT is keyed
+  // only with split on; then the DDS produces the transmit VFO.
+  virtual bool split() const = 0;
+  virtual int tx_vfo() const = 0;
+  virtual bool ptt() const = 0;
+  // The size of the last tuning step, in Hz.
+  virtual std::int64_t tuning_step_hz() const = 0;
+  // The program's name and version, one line without its end.
+  virtual std::string info() const = 0;
 
   // The sets, called only for an accepted command that changes the value,
   // and never while modal(). Each returns once the change has taken effect
@@ -59,6 +68,13 @@ class RigState {
   // REQUIRES: !external_selection().
   virtual void select_vfo(int vfo) = 0;
   virtual void set_mode(int vfo, const RigMode& mode) = 0;
+  // Split on or off, with its transmit VFO; turning it off while keyed
+  // unkeys first.
+  virtual void set_split(bool on, int tx_vfo) = 0;
+  // Keys or unkeys: returns once the DDS produces the VFO now on the air.
+  // Unkeying may also come while modal(): the client that keyed is gone.
+  // REQUIRES: split() when keying.
+  virtual void set_ptt(bool on) = 0;
 };
 
 }  // namespace ddsvfo

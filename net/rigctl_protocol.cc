@@ -29,9 +29,22 @@ enum class Command {
   kChkVfo,
   kDumpState,
   kDumpCaps,
+  kSetSplitVfo,
+  kSetSplitFreq,
+  kGetSplitFreq,
+  kGetInfo,
+  kSetRit,
+  kGetRit,
+  kSetXit,
+  kGetXit,
+  kSetTuningStep,
+  kGetTuningStep,
+  kGetDcd,
+  kSetDcd,
 };
 
-// Names, one-byte codes and argument counts as rigctld 4.5 has them.
+// Names, one-byte codes and argument counts as rigctld 4.5 has them; code 0
+// for a command known by its long name only.
 constexpr int kMaxArguments = 2;
 
 struct CommandEntry {
@@ -56,6 +69,20 @@ constexpr CommandEntry kCommands[] = {
     {0xf0, "chk_vfo", Command::kChkVfo, 0},
     {0x8f, "dump_state", Command::kDumpState, 0},
     {'1', "dump_caps", Command::kDumpCaps, 0},
+    {'S', "set_split_vfo", Command::kSetSplitVfo, 2},
+    {'I', "set_split_freq", Command::kSetSplitFreq, 1},
+    {'i', "get_split_freq", Command::kGetSplitFreq, 0},
+    {'_', "get_info", Command::kGetInfo, 0},
+    {'J', "set_rit", Command::kSetRit, 1},
+    {'j', "get_rit", Command::kGetRit, 0},
+    {'Z', "set_xit", Command::kSetXit, 1},
+    {'z', "get_xit", Command::kGetXit, 0},
+    {'N', "set_ts", Command::kSetTuningStep, 1},
+    {'n', "get_ts", Command::kGetTuningStep, 0},
+    {0x8b, "get_dcd", Command::kGetDcd, 0},
+    // Not a Hamlib command; asked for by clients that guess, refused as a
+    // rig without a squelch line refuses it.
+    {0, "set_dcd", Command::kSetDcd, 1},
 };
 
 // Hamlib's mode names, each with the passband a 0 asks for: the first filter
@@ -88,7 +115,7 @@ constexpr std::string_view kTxRangeTail = " 0x1ff 1 1 0x7 0x0\n0 0 0 0 0 0 0\n";
 constexpr std::string_view kStateTail =
     "0x1ff 1\n0 0\n0x1ff 0\n0 0\n0\n0\n0\n0\n\n\n"
     "0x0\n0x0\n0x0\n0x0\n0x0\n0x0\n"
-    "vfo_ops=0x0\nptt_type=0x0\ntargetable_vfo=0x3\n"
+    "vfo_ops=0x0\nptt_type=0x1\ntargetable_vfo=0x3\n"
     "has_set_vfo=1\nhas_get_vfo=1\nhas_set_freq=1\nhas_get_freq=1\n"
     "has_set_conf=0\nhas_get_conf=0\nhas_power2mW=0\nhas_mW2power=0\n"
     "timeout=1000\nrig_model=2\nrigctld_version=ddsvfo\ndone\n";
@@ -100,10 +127,12 @@ constexpr std::string_view kCaps =
     "Model name:\tddsvfo\n"
     "Mfg name:\tddsvfo\n"
     "Rig type:\tOther\n"
-    "PTT type:\tNone\n"
+    "PTT type:\tRig capable\n"
     "DCD type:\tNone\n"
     "Port type:\tNetwork link\n"
     "Has targetable VFO: Y\n"
+    "Max RIT: -0.0kHz/+0.0kHz\n"
+    "Max XIT: -0.0kHz/+0.0kHz\n"
     "Mode list: AM CW USB LSB RTTY FM WFM CWR RTTYR \n"
     "VFO list: VFOA VFOB VFOC \n"
     "Can set Frequency:\tY\n"
@@ -112,13 +141,28 @@ constexpr std::string_view kCaps =
     "Can get Mode:\tY\n"
     "Can set VFO:\tY\n"
     "Can get VFO:\tY\n"
-    "Can set PTT:\tN\n"
+    "Can set PTT:\tY\n"
     "Can get PTT:\tY\n"
+    "Can get DCD:\tN\n"
+    "Can set Split Freq:\tY\n"
+    "Can get Split Freq:\tY\n"
+    "Can set Split VFO:\tY\n"
     "Can get Split VFO:\tY\n"
+    "Can set Tuning Step:\tN\n"
+    "Can get Tuning Step:\tY\n"
+    "Can set RIT:\tN\n"
+    "Can get RIT:\tY\n"
+    "Can set XIT:\tN\n"
+    "Can get XIT:\tY\n"
+    "Can set Func:\tN\n"
+    "Can get Func:\tN\n"
+    "Can set Level:\tN\n"
+    "Can get Level:\tN\n"
     "Can set Power Stat:\tN\n"
     "Can get Power Stat:\tY\n"
     "Can send Morse:\tN\n"
-    "Can send Voice:\tN\n";
+    "Can send Voice:\tN\n"
+    "Can get Info:\tY\n";
 
 // rigctld reads with fscanf, so every white-space byte separates.
 constexpr bool is_blank(char c) {
@@ -153,7 +197,7 @@ bool parse_int32(std::string_view text, std::int32_t& value) {
 
 const CommandEntry* find_command(unsigned char code) {
   for (const CommandEntry& e : kCommands)
-    if (e.code == code) return &e;
+    if (e.code != 0 && e.code == code) return &e;
   return nullptr;
 }
 
@@ -348,12 +392,29 @@ class LineRunner {
         value("VFO", kVfoNames[vfo]);
         return read_done();
       case Command::kGetPtt:
-        value("PTT", "0");
+        value("PTT", state_.ptt() ? "1" : "0");
         return read_done();
       case Command::kGetSplitVfo:
-        value("Split", "0");
-        value("TX VFO", kVfoNames[0]);
+        value("Split", state_.split() ? "1" : "0");
+        value("TX VFO", kVfoNames[state_.tx_vfo()]);
         return read_done();
+      case Command::kGetSplitFreq:
+        value("TX Frequency", std::to_string(state_.frequency_hz(state_.tx_vfo())));
+        return read_done();
+      case Command::kGetInfo:
+        value("Info", state_.info());
+        return read_done();
+      case Command::kGetRit:
+        value("RIT", "0");
+        return read_done();
+      case Command::kGetXit:
+        value("XIT", "0");
+        return read_done();
+      case Command::kGetTuningStep:
+        value("Tuning Step", std::to_string(state_.tuning_step_hz()));
+        return read_done();
+      case Command::kGetDcd:
+        return done(kRigctlNotAvailable);
       case Command::kGetPowerstat:
         value("Power Status", "1");
         return read_done();
@@ -385,6 +446,15 @@ class LineRunner {
         return done(set_vfo(args[0]));
       case Command::kSetPtt:
         return done(set_ptt(args[0]));
+      case Command::kSetSplitVfo:
+        return done(set_split(args[0], args[1]));
+      case Command::kSetSplitFreq:
+        return done(set_frequency(state_.tx_vfo(), args[0]));
+      case Command::kSetRit:
+      case Command::kSetXit:
+      case Command::kSetTuningStep:
+      case Command::kSetDcd:
+        return done(refuse(args[0]));
     }
     return kRigctlOk;
   }
@@ -443,11 +513,43 @@ class LineRunner {
     return kRigctlOk;
   }
 
+  // 0 receives; 1, 2 and 3 (Hamlib's mic and data variants) transmit on
+  // the transmit VFO, which needs split on: without it there is no
+  // transmitter to key.
   int set_ptt(std::string_view text) {
     std::int32_t ptt = 0;
-    if (!parse_int32(text, ptt)) return kRigctlInvalidParameter;
+    if (!parse_int32(text, ptt) || ptt < 0 || ptt > 3) return kRigctlInvalidParameter;
     if (state_.modal()) return kRigctlRejected;
-    return ptt == 0 ? kRigctlOk : kRigctlNotAvailable;
+    const bool on = ptt != 0;
+    if (on && !state_.split()) return kRigctlNotAvailable;
+    if (on != state_.ptt()) {
+      state_.set_ptt(on);
+      result_.changed = true;
+    }
+    return kRigctlOk;
+  }
+
+  int set_split(std::string_view split_text, std::string_view vfo_name) {
+    std::int32_t split = 0;
+    const std::optional<int> vfo = find_vfo(vfo_name, state_);
+    if (!parse_int32(split_text, split) || split < 0 || split > 1 || !vfo) {
+      return kRigctlInvalidParameter;
+    }
+    if (state_.modal()) return kRigctlRejected;
+    const bool on = split == 1;
+    if (on != state_.split() || *vfo != state_.tx_vfo()) {
+      state_.set_split(on, *vfo);
+      result_.changed = true;
+    }
+    return kRigctlOk;
+  }
+
+  // A set of what the VFO does not have (RIT, XIT, a tuning step of its
+  // own, a squelch line): its argument must still be a number.
+  int refuse(std::string_view text) {
+    std::int32_t ignored = 0;
+    if (!parse_int32(text, ignored)) return kRigctlInvalidParameter;
+    return kRigctlNotAvailable;
   }
 
   std::string_view line_;

@@ -196,6 +196,19 @@ TEST(RigctlProtocol, EveryCommandAnswersOnceWhateverItsArguments) {
       {"\xf0", "chk_vfo", "", "", "VFOA", "0\n", ""},
       {"\x8f", "dump_state", "", "", "VFOA", "", ""},
       {"1", "dump_caps", "", "", "VFOA", "", ""},
+      {"S", "set_split_vfo", "1 VFOB", "2 VFOB", "VFOA", "RPRT 0\n", "RPRT 0\n"},
+      {"S", "set_split_vfo", "1 VFOB", "1 VFOX", "1", "RPRT 0\n", "RPRT 0\n"},
+      {"I", "set_split_freq", "7000000", "VFOB", "7000000", "RPRT 0\n", "RPRT 0\n"},
+      {"i", "get_split_freq", "", "", "VFOA", "7074000\n", "TX Frequency: 7074000\nRPRT 0\n"},
+      {"_", "get_info", "", "", "x", "ddsvfo test\n", "Info: ddsvfo test\nRPRT 0\n"},
+      {"J", "set_rit", "10", "x", "5", "RPRT -11\n", "RPRT -11\n"},
+      {"j", "get_rit", "", "", "VFOA", "0\n", "RIT: 0\nRPRT 0\n"},
+      {"Z", "set_xit", "-10", "1.5", "5", "RPRT -11\n", "RPRT -11\n"},
+      {"z", "get_xit", "", "", "VFOA", "0\n", "XIT: 0\nRPRT 0\n"},
+      {"N", "set_ts", "100", "x", "5", "RPRT -11\n", "RPRT -11\n"},
+      {"n", "get_ts", "", "", "VFOA", "1\n", "Tuning Step: 1\nRPRT 0\n"},
+      {"\x8b", "get_dcd", "", "", "VFOA", "RPRT -11\n", "RPRT -11\n"},
+      {"\\set_dcd", "set_dcd", "1", "x", "5", "RPRT -11\n", "RPRT -11\n"},
   };
   // What follows each line: a read that changes nothing, so that a reply
   // to it shows the line was read on.
@@ -272,10 +285,84 @@ TEST(RigctlProtocol, EveryCommandAnswersOnceWhateverItsArguments) {
   }
 }
 
+// Split and CAT PTT, one rig through a session: the selected VFO receives,
+// the split's VFO transmits; I and i are the transmit VFO's frequency with
+// F's range check; PTT keys only with split on, and split off unkeys.
+TEST(RigctlProtocol, SplitSetsTheTransmitVfoAndPttKeysItOnlyWithSplitOn) {
+  MemoryRig rig;
+  rig.frequency[1] = 10136000;
+  rig.highest[1] = 29999999;
+  const struct {
+    std::string_view line;
+    std::string_view reply;
+    bool changed;
+  } kSteps[] = {
+      {"T 1", "RPRT -11\n", false},  // no split: nothing to key
+      {"t s", "0\n0\nVFOA\n", false},
+      {"S 1 VFOB", "RPRT 0\n", true},
+      {"S 1 VFOB", "RPRT 0\n", false},
+      {"s", "1\nVFOB\n", false},
+      {"+s", "get_split_vfo:\nSplit: 1\nTX VFO: VFOB\nRPRT 0\n", false},
+      {"i f", "10136000\n7074000\n", false},
+      {"I 30000000", "RPRT -17\n", false},  // above VFO B's range, within A's
+      {"I -1", "RPRT -17\n", false},
+      {"I 14074000.5", "RPRT 0\n", true},
+      {"+i", "get_split_freq:\nTX Frequency: 14074000\nRPRT 0\n", false},
+      {"f", "7074000\n", false},
+      {"T 1", "RPRT 0\n", true},
+      {"t", "1\n", false},
+      {"T 1", "RPRT 0\n", false},
+      {"T 0", "RPRT 0\n", true},
+      {"T 0", "RPRT 0\n", false},
+      {"T 3 t", "RPRT 0\n1\n", true},  // Hamlib's data PTT keys too
+      {"T 4", "RPRT -1\n", false},
+      {"T -1", "RPRT -1\n", false},
+      {"S 0 VFOB", "RPRT 0\n", true},  // split off unkeys
+      {"t s", "0\n0\nVFOB\n", false},
+      {"S 1 VFOD", "RPRT 0\n", true},
+      {"S 1 Sub s", "RPRT 0\n1\nVFOB\n", true},
+      {"V VFOC", "RPRT 0\n", true},
+      {"S 1 currVFO s", "RPRT 0\n1\nVFOC\n", true},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(std::string(step.line));
+    const int sets = rig.sets;
+    const RigctlResult result = rigctl_execute(step.line, rig);
+    EXPECT_EQ(result.reply, step.reply);
+    EXPECT_EQ(result.changed, step.changed);
+    if (!step.changed) {
+      EXPECT_EQ(rig.sets, sets);
+    }
+  }
+  EXPECT_EQ(rig.frequency[1], 14074000);
+  EXPECT_EQ(rig.frequency[0], 7074000);
+}
+
+TEST(RigctlProtocol, WhileModalSplitAndPttAreRefusedAndReadAsTheyAre) {
+  MemoryRig rig;
+  rig.is_split = true;
+  rig.transmit_vfo = 2;
+  rig.is_modal = true;
+  for (const Exchange& e : {Exchange{"S 0 VFOA", "RPRT -9\n"}, Exchange{"I 7000000", "RPRT -9\n"},
+                            Exchange{"T 1", "RPRT -9\n"}, Exchange{"S x VFOA", "RPRT -1\n"},
+                            Exchange{"s i t", "1\nVFOC\n7074000\n0\n"}}) {
+    SCOPED_TRACE(std::string(e.line));
+    EXPECT_EQ(rigctl_execute(e.line, rig).reply, e.reply);
+  }
+  EXPECT_EQ(rig.sets, 0);
+}
+
+TEST(RigctlProtocol, TuningStepIsTheRigsLastStep) {
+  MemoryRig rig;
+  rig.step_hz = 10000;
+  EXPECT_EQ(rigctl_execute("n", rig).reply, "10000\n");
+  EXPECT_EQ(rigctl_execute("+\\get_ts", rig).reply, "get_ts:\nTuning Step: 10000\nRPRT 0\n");
+}
+
 TEST(RigctlProtocol, DumpStateAdvertisesTheSelectedVfosRange) {
   const std::string tail =
       "0x1ff 1\n0 0\n0x1ff 0\n0 0\n0\n0\n0\n0\n\n\n0x0\n0x0\n0x0\n0x0\n0x0\n0x0\n"
-      "vfo_ops=0x0\nptt_type=0x0\ntargetable_vfo=0x3\nhas_set_vfo=1\nhas_get_vfo=1\n"
+      "vfo_ops=0x0\nptt_type=0x1\ntargetable_vfo=0x3\nhas_set_vfo=1\nhas_get_vfo=1\n"
       "has_set_freq=1\nhas_get_freq=1\nhas_set_conf=0\nhas_get_conf=0\nhas_power2mW=0\n"
       "has_mW2power=0\ntimeout=1000\nrig_model=2\nrigctld_version=ddsvfo\ndone\n";
   MemoryRig rig;
@@ -304,8 +391,11 @@ TEST(RigctlProtocol, DumpCapsHasTheLinesCqrlogScansAndEndsWithStatus) {
     SCOPED_TRACE(std::string(line));
     const std::string reply = rigctl_execute(line, rig).reply;
     EXPECT_EQ(reply.starts_with("dump_caps:\n"), line.starts_with("+"));
-    for (const char* wanted : {"\nCan set Power Stat:\tN\n", "\nCan get VFO:\tY\n",
-                               "\nCan send Morse:\tN\n", "\nCan send Voice:\tN\n"}) {
+    for (const char* wanted :
+         {"\nCan set Power Stat:\tN\n", "\nCan get VFO:\tY\n", "\nCan send Morse:\tN\n",
+          "\nCan send Voice:\tN\n", "\nPTT type:\tRig capable\n", "\nCan set PTT:\tY\n",
+          "\nCan set Split VFO:\tY\n", "\nCan get Split Freq:\tY\n", "\nCan get DCD:\tN\n",
+          "\nCan get Info:\tY\n", "\nCan set RIT:\tN\n"}) {
       EXPECT_NE(reply.find(wanted), std::string::npos) << wanted;
     }
     EXPECT_TRUE(reply.ends_with("\nRPRT 0\n"));

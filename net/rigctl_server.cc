@@ -204,6 +204,14 @@ RigctlActivity RigctlServer::handle(std::span<const pollfd> ready) {
     if (keep) {
       ++i;
     } else {
+      // A transmitter keyed by a client that is gone goes back to receive.
+      if (c.fd == ptt_owner_) {
+        ptt_owner_ = -1;
+        if (state_.ptt()) {
+          state_.set_ptt(false);
+          activity.changed = true;
+        }
+      }
       close_client(c.fd);
       clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
       activity.clients_changed = true;
@@ -263,8 +271,10 @@ bool RigctlServer::serve_lines(Client& client, RigctlActivity& activity) {
       flush(client);
       return false;
     }
+    const bool keyed = state_.ptt();
     const RigctlResult result =
         rigctl_execute(std::string_view(client.input).substr(start, end - start), state_);
+    if (!keyed && state_.ptt()) ptt_owner_ = client.fd;
     start = end + 1;
     activity.changed |= result.changed;
     client.output += result.reply;

@@ -5,7 +5,8 @@
 // client can hold the loop: a client is closed when it sends a line too long
 // to be a command, leaves too many reply bytes unread, or connects beyond the
 // client limit; each wake-up serves only a few lines per client, so that the
-// loop can take waiting keys first.
+// loop can take waiting keys first. A client that keyed PTT and goes, by
+// q, a reset or any close, unkeys it.
 #ifndef DDSVFO_NET_RIGCTL_SERVER_H_
 #define DDSVFO_NET_RIGCTL_SERVER_H_
 
@@ -99,6 +100,7 @@ class RigctlServer {
   std::string address_text_;
   int port_ = 0;
   std::vector<Client> clients_;
+  int ptt_owner_ = -1;  // the client that keyed PTT, unkeyed when it goes
 };
 
 }  // namespace ddsvfo

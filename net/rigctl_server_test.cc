@@ -100,6 +100,32 @@ TEST_F(RigctlServerTest, ReportsSetsThatChangeTheStateAndClientsComingAndGoing) 
   EXPECT_EQ(server_.client_count(), 0);
 }
 
+// The client that keyed PTT and goes, by q or by vanishing, unkeys it; one
+// that did not key leaves it keyed.
+TEST_F(RigctlServerTest, AClientThatKeyedAndGoesUnkeys) {
+  for (const bool by_quit : {true, false}) {
+    SCOPED_TRACE(by_quit ? "q" : "vanished");
+    rig_.keyed = false;
+    auto keyer = connect();
+    auto other = connect();
+    EXPECT_EQ(keyer->ask(server_, "S 1 VFOB\nT 1\n", 14), "RPRT 0\nRPRT 0\n");
+    EXPECT_TRUE(rig_.keyed);
+    other->close_now();
+    ASSERT_TRUE(serve_until(server_, [&] { return server_.client_count() == 1; }));
+    EXPECT_TRUE(rig_.keyed);
+
+    const int sets = rig_.sets;
+    if (by_quit) {
+      EXPECT_EQ(keyer->ask(server_, "q\n", 7), "RPRT 0\n");
+    } else {
+      keyer->close_now();
+    }
+    ASSERT_TRUE(serve_until(server_, [&] { return server_.client_count() == 0; }));
+    EXPECT_FALSE(rig_.keyed);
+    EXPECT_EQ(rig_.sets, sets + 1);
+  }
+}
+
 TEST_F(RigctlServerTest, ANinthClientIsClosedAtOnce) {
   std::vector<std::unique_ptr<TestClient>> clients;
   for (int i = 0; i < 8; ++i) clients.push_back(connect());

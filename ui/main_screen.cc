@@ -143,7 +143,15 @@ void draw_vfo(int i) {
   console_write_text(frequency_text[i].of(settings.frequency[i], kilohertz_text));
   console_write_text(" kHz ");
   // The red ends with the line's last blank.
+  const int after_line = console_screen().cursor_column();
   blank_through(kVfoLineEnd);
+  if (transmit.ptt && i == on_air_vfo()) {
+    // Keyed: "TX" in light red just after the line, or over its last blank
+    // when the widest values leave no room before the key hints.
+    console_move_to(after_line + 1 <= kVfoLineEnd ? after_line : kVfoLineEnd - 1, i + 2);
+    console_set_foreground(kLightRed);
+    console_write_text("TX");
+  }
 
   write_vfo_parameter(3, i, i + 1, "Multiplier ",
                       multiplier_text[i].of(settings.multiplier[i],

@@ -2,7 +2,9 @@
 // drawn once after every clear, and a values panel drawn on every pass of the
 // main loop over whatever is on screen.
 //
-//   rows 2-5   col 2   VFO lines A-D (the selected one white on red)
+//   rows 2-5   col 2   VFO lines A-D (the selected one white on red), and
+//                      "TX" in light red after the line of the VFO on the air
+//                      while PTT is keyed
 //   rows 2,4,5 col 28  key hints
 //   rows 7-10  col 3   multipliers [F1]-[F4]; col 30 offsets [F5]-[F8]
 //   rows 12-16 col 3   clock [F], slowdown [S], mask [I], port [P], mode [V]

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/number_format.h"
 #include "core/settings.h"
+#include "core/tuning.h"
 #include "ui/ui_test_support.h"
 
 namespace ddsvfo {
@@ -411,6 +412,49 @@ TEST_F(MainScreen, AValueDrawnOverAnyOtherLeavesWhatAFreshDrawingShows) {
       }
     }
   }
+}
+
+// While PTT is keyed, "TX" in light red follows the line of the transmit
+// VFO, within the columns before the key hints whatever the value's width;
+// unkeyed, nothing is left of it.
+TEST_F(MainScreen, TheKeyedTransmitVfoIsMarkedTx) {
+  struct Case {
+    std::int32_t frequency;
+    const char* row;
+    const char* colours;
+  } const kCases[] = {
+      {135'700, "  VFO B =  135.700 kHz TX", ".llllllllllllllllllllllrr"},
+      {249'999'999, "  VFO B = 249999.999 kHz TX", ".llllllllllllllllllllllllrr"},
+      // The widest value: over the line's last blank.
+      {INT32_MAX, "  VFO B = 2147483.647 kHzTX", ".llllllllllllllllllllllllrr"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.frequency);
+    settings.frequency[1] = c.frequency;
+    transmit = {.split = true, .tx_vfo = 1, .ptt = true};
+    restart_screen();
+    draw_main_screen();
+    EXPECT_EQ(screen_row(3), c.row);
+    EXPECT_EQ(screen_colours(3), c.colours);
+    EXPECT_EQ(screen_row(2), std::string(kDefaultScreen[1].first));  // the receive VFO as ever
+
+    transmit.ptt = false;
+    draw_values();
+    const Screen keyed_off = console_screen();
+    restart_screen();
+    draw_main_screen();
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      EXPECT_EQ(keyed_off.cell(column, 3).ch, console_screen().cell(column, 3).ch) << column;
+      EXPECT_EQ(keyed_off.cell(column, 3).bg, console_screen().cell(column, 3).bg) << column;
+    }
+  }
+  // Split alone, unkeyed, marks nothing.
+  transmit = {.split = true, .tx_vfo = 1, .ptt = false};
+  settings = default_settings();
+  restart_screen();
+  draw_main_screen();
+  EXPECT_EQ(screen_row(3), "  VFO B =  135.700 kHz");
+  transmit = {};
 }
 
 TEST_F(MainScreen, PortStepsRedrawCleanlyWithoutClear) {

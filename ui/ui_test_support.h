@@ -18,7 +18,8 @@
 namespace ddsvfo {
 
 // One code per cell. On blue: '.' white (the colour of a cleared cell),
-// 'l' light grey, 'g' light green, 'c' cyan, 'y' yellow. On red: 'R' white.
+// 'l' light grey, 'g' light green, 'c' cyan, 'y' yellow, 'r' light red. On
+// red: 'R' white.
 // Anything else is '?'.
 inline char colour_code(const Cell& cell) {
   if (cell.bg == kRed) return cell.fg == kWhite ? 'R' : '?';
@@ -29,6 +30,7 @@ inline char colour_code(const Cell& cell) {
     case kLightGreen: return 'g';
     case kCyan: return 'c';
     case kYellow: return 'y';
+    case kLightRed: return 'r';
     default: return '?';
   }
 }
