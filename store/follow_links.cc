@@ -26,11 +26,12 @@ bool may_follow(FileSystem& fs, const std::string& link, const struct stat& link
   return !shared || link_info.st_uid == directory.st_uid;
 }
 
-FollowResult failed(int error) {
-  FollowResult result;
-  result.error = error;
-  return result;
+Status failed(const std::string& path, int error) {
+  return Status::IOError(path, errno_text(error));
 }
+
+const char kNotFollowed[] =
+    "another user's link in a sticky world-writable directory, not followed";
 
 }  // namespace
 
@@ -46,24 +47,24 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-FollowResult follow_links(FileSystem& fs, const std::string& path, LinkTarget* target) {
+Status follow_links(FileSystem& fs, const std::string& path, LinkTarget* target) {
   *target = LinkTarget{path, false, {}};
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     if (fs.lstat(target->path.c_str(), &target->info) != 0) {
-      if (errno != ENOENT) return failed(errno);
-      return {};
+      if (errno != ENOENT) return failed(path, errno);
+      return Status::OK();
     }
     if (!S_ISLNK(target->info.st_mode)) {
       target->exists = true;
-      return {};
+      return Status::OK();
     }
     if (!may_follow(fs, target->path, target->info)) {
-      return {EACCES, LinkProblem::kProtected, target->path};
+      return Status::IOError(target->path, kNotFollowed);
     }
     char link[4096];
     const ssize_t n = fs.readlink(target->path.c_str(), link, sizeof link);
-    if (n < 0) return failed(errno);
-    if (n == 0 || static_cast<std::size_t>(n) >= sizeof link) return failed(ENAMETOOLONG);
+    if (n < 0) return failed(path, errno);
+    if (n == 0 || static_cast<std::size_t>(n) >= sizeof link) return failed(path, ENAMETOOLONG);
     std::string next(link, static_cast<std::size_t>(n));
     if (next[0] != '/') {
       const auto slash = target->path.rfind('/');
@@ -71,7 +72,7 @@ FollowResult follow_links(FileSystem& fs, const std::string& path, LinkTarget* t
     }
     target->path = std::move(next);
   }
-  return failed(ELOOP);
+  return failed(path, ELOOP);
 }
 
 }  // namespace ddsvfo

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "base/status.h"
 #include "store/file_system.h"
 
 namespace ddsvfo {
@@ -23,23 +24,15 @@ struct LinkTarget {
   struct stat info {};  // of `path`, when it exists
 };
 
-// What follow_links found in the way, besides the errno of a failed lookup.
-enum class LinkProblem {
-  kNone,
-  kProtected,  // another user's link in a sticky world-writable directory
-};
-
-struct FollowResult {
-  int error = 0;  // 0, or the errno: ELOOP for a chain too long, EACCES when refused
-  LinkProblem problem = LinkProblem::kNone;
-  std::string refused_link;  // the link refused, with kProtected
-};
-
 // Follows the links at `path` (to the depth the kernel allows) into
 // `target`. A name that does not exist (a dangling link's end included) is
-// a target that does not exist, not an error.
-[[nodiscard]] FollowResult follow_links(FileSystem& fs, const std::string& path,
-                                        LinkTarget* target);
+// a target that does not exist, not an error. Fails (IOError) when a name
+// cannot be looked up or a link read, naming `path` and the reason ("Too
+// many levels of symbolic links" for a chain too long), and for another
+// user's link in a sticky world-writable directory, naming that link:
+// "LINK: another user's link in a sticky world-writable directory, not
+// followed".
+Status follow_links(FileSystem& fs, const std::string& path, LinkTarget* target);
 
 // The directory part of `path` ("." for a bare name) and the rest.
 std::string directory_of(const std::string& path);

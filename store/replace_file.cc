@@ -139,9 +139,8 @@ Status replace_file(const char* path, const std::uint8_t* data, std::size_t size
   FileSystem& fs = file_system();
 
   LinkTarget found;
-  if (const FollowResult followed = follow_links(fs, path, &found); followed.error != 0) {
-    const std::string& where = followed.refused_link.empty() ? found.path : followed.refused_link;
-    return Status::NotCreated(where.empty() ? path : where, errno_text(followed.error));
+  if (const Status followed = follow_links(fs, path, &found); !followed.ok()) {
+    return Status::NotCreated(followed.message());
   }
   const LinkTarget* const target = &found;
   if (target->exists) {

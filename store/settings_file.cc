@@ -68,9 +68,6 @@ std::string reason_of(const Status& status, const std::string& name) {
   return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
 }
 
-const char kNotFollowed[] =
-    "another user's link in a sticky world-writable directory, not followed";
-
 Status held_elsewhere(const std::string& path, pid_t holder) {
   return Status::IOError(path, holder > 0 ? "in use by process " + std::to_string(holder)
                                           : std::string("in use by another process"));
@@ -101,13 +98,13 @@ SettingsLoad SettingsFile::load() {
   lock_.release();
 
   LinkTarget target;
-  const FollowResult followed = follow_links(fs, path_, &target);
+  const Status followed = follow_links(fs, path_, &target);
   // The name the messages give for the file read: the given one, or the
   // file a link leads to.
   const std::string& name = target.path == path_ ? path_ : target.path;
   int fd = -1;
   int open_error = 0;
-  if (followed.error == 0 && target.exists) {
+  if (followed.ok() && target.exists) {
     // First the lock, so that the record read is the one the holder keeps.
     if (lock_.take(path_) == SettingsLock::State::kHeldElsewhere) {
       not_saving_ = held_elsewhere(path_, lock_.holder());
@@ -119,7 +116,7 @@ SettingsLoad SettingsFile::load() {
     fd = fs.open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
     if (fd < 0) open_error = errno;
   }
-  if (followed.error == 0 && (!target.exists || open_error == ENOENT)) {
+  if (followed.ok() && (!target.exists || open_error == ENOENT)) {
     load.read = Status::NotFound(path_, errno_text(ENOENT));
     install_defaults_and_save(load);
     return load;
@@ -127,11 +124,8 @@ SettingsLoad SettingsFile::load() {
 
   SettingsImage image;
   bool regular = false;
-  if (followed.problem == LinkProblem::kProtected) {
-    load.read = Status::IOError(followed.refused_link, kNotFollowed);
-  } else if (followed.error != 0) {
-    load.read = Status::IOError(followed.refused_link.empty() ? path_ : followed.refused_link,
-                                errno_text(followed.error));
+  if (!followed.ok()) {
+    load.read = followed;
   } else if (fd < 0) {
     load.read = Status::IOError(name, errno_text(open_error));
   } else {

@@ -75,7 +75,7 @@ SettingsLock::State SettingsLock::take(const std::string& path) {
   FileSystem& fs = file_system();
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     LinkTarget target;
-    if (follow_links(fs, path, &target).error != 0 || !target.exists ||
+    if (!follow_links(fs, path, &target).ok() || !target.exists ||
         !S_ISREG(target.info.st_mode)) {
       return state_;
     }
