@@ -98,6 +98,37 @@ TEST_F(SettingsLockTest, TakenAgainAfterASaveItHoldsTheNewFile) {
   EXPECT_EQ(later.state(), SettingsLock::State::kHeldElsewhere);
 }
 
+// Another run's save renames its new file over the name between this run's
+// open and its lock: the file locked is then the old one, no longer behind
+// the name, so the lock is taken again on the new one.
+class RenameBeforeTheLock : public PosixFileSystem {
+ public:
+  int flock(int fd, int operation) override {
+    if (!renamed_) {
+      renamed_ = true;
+      const Bytes fresh = bytes_of(sample_record());
+      put_file("newer", fresh);
+      if (PosixFileSystem::rename("newer", kFile) != 0) return -1;
+    }
+    return PosixFileSystem::flock(fd, operation);
+  }
+
+ private:
+  bool renamed_ = false;
+};
+
+TEST_F(SettingsLockTest, FileReplacedWhileBeingLockedIsLockedAnew) {
+  put_file(kFile, kDefaultBytes);
+  RenameBeforeTheLock racing;
+  file_system_attach(&racing);
+  SettingsLock lock;
+  EXPECT_EQ(lock.take(kFile), SettingsLock::State::kHeld);
+  file_system_attach(nullptr);
+  OtherRun other(kFile);
+  EXPECT_EQ(other.state(), SettingsLock::State::kHeldElsewhere);
+  EXPECT_EQ(file_bytes(kFile), bytes_of(sample_record()));
+}
+
 TEST(FlockHolder, FindsTheHolderOfThatFileOnly) {
   const dev_t device = makedev(0xfe, 0x01);
   struct Case {
