@@ -299,6 +299,33 @@ TEST(SettingsFileProgram, SettingsFileNamedOnTheCommandLine) {
             std::string::npos);
 }
 
+// A file too short for the record is kept aside before the defaults take
+// its place, and the message says where.
+TEST(SettingsFileProgram, ShortFileIsKeptAsInvalid) {
+  ScratchDirectory dir;
+  const Bytes short_file(kDefaultBytes.begin(), kDefaultBytes.begin() + 111);
+  put_file(dir.file("SETTINGS.VFO"), short_file, 0640);
+  auto session = start_program(dir, on_sim_port());
+  ASSERT_TRUE(session->wait_for_text("Hit any key to continue...")) << session->screen_text();
+  session->settle();
+  EXPECT_EQ(shown(*session).rfind("Unable to read SETTINGS.VFO! SETTINGS.VFO: 111 of 112 bytes "
+                                  "SETTINGS.VFO was kept as SETTINGS.VFO.invalid. Default "
+                                  "settings installed! All settings are now saved in file "
+                                  "SETTINGS.VFO.",
+                                  0),
+            0u)
+      << shown(*session);
+  EXPECT_EQ(file_bytes(dir.file("SETTINGS.VFO.invalid")), short_file);
+  EXPECT_EQ(file_mode(dir.file("SETTINGS.VFO.invalid")), 0640u);
+  EXPECT_EQ(file_bytes(dir.file("SETTINGS.VFO")), kDefaultBytes);
+  session->send("x");
+  ASSERT_TRUE(session->wait_for_text(kTitle));
+  session->send(keys::kEsc);
+  EXPECT_EQ(session->wait_exit(), 0);
+  EXPECT_EQ(names_in(dir.path()),
+            (std::vector<std::string>{"SETTINGS.VFO", "SETTINGS.VFO.invalid"}));
+}
+
 // A small file system of its own, in a mount namespace of this test
 // process alone, unmounted at the end.
 class SmallDisk {

@@ -194,7 +194,9 @@ Status replace_file(const char* path, const std::uint8_t* data, std::size_t size
     (void)fs.unlink(temporary.c_str());
     // A full disk (or quota) has no room for a second copy, but the blocks
     // the file has can take the record.
-    if (target->exists && no_room(write_error)) return rewrite_in_place(fs, target->path, data, size);
+    if (target->exists && no_room(write_error)) {
+      return rewrite_in_place(fs, target->path, data, size);
+    }
     return status;
   }
   if (fs.rename(temporary.c_str(), target->path.c_str()) != 0) {
