@@ -4,6 +4,7 @@
 // port, and the fakes count the calls the link cost.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -175,6 +176,45 @@ TEST(GpioLinkCalls, EveryWriteIsOneBulkSet) {
   EXPECT_EQ(link.calls(), 552);
   dds_load_frequency(kVfoCWord);
   EXPECT_EQ(link.calls(), 552 + 250);
+  port_io_attach(nullptr);
+  settings = saved;
+}
+
+// What the operator is told at an initialisation: a chip named on the
+// command line that is not the header's is warned of at the first; a chip
+// removed during a load is reported by the next one, which opens it again
+// once it is back.
+TEST(GpioLinkCalls, InitialisationWarnsOfTheWrongChipAndReportsOneThatWentAway) {
+  FakeGpiodCalls gpiod;
+  gpiod.chips = gpio_layouts::pi5_old_kernel();
+  GpioOptions options;
+  options.chip = "gpiochip0";
+  GpioPort port(gpiod, options);
+  port_io_attach(&port);
+  const VfoSettings saved = settings;
+  settings = default_settings();
+  dds_initialise();
+  EXPECT_EQ(dds_port_problem(),
+            "GPIO chip gpiochip0 [gpio-brcmstb@107d508500] is not the header's, gpiochip4 "
+            "[pinctrl-rp1]: its lines reach no header pin (leave out --gpio-chip for the header)");
+  dds_initialise();
+  EXPECT_EQ(dds_port_problem(), "");
+
+  gpiod.answers["set"] = {0, 0, -ENODEV};
+  const long sets = gpiod.set_count;
+  dds_load_frequency(kVfoCWord);
+  EXPECT_EQ(gpiod.set_count, sets + 3);  // the rest of the load dropped
+  EXPECT_EQ(io_describe_port(), "not available: gpiochip0: stopped answering (No such device)");
+  const std::vector<GpioChipInfo> chips = gpiod.chips;
+  gpiod.chips.clear();
+  dds_initialise();
+  EXPECT_EQ(dds_port_problem(),
+            "GPIO chip gpiochip0 not available: No such file or directory (no such GPIO chip: "
+            "gpiodetect lists them; choose one with --gpio-chip)");
+  gpiod.chips = chips;
+  dds_initialise();
+  EXPECT_EQ(dds_port_problem(), "");
+  EXPECT_EQ(io_describe_port(), "gpiochip0 [gpio-brcmstb@107d508500] lines 17,27,22,23,24 (gpio)");
   port_io_attach(nullptr);
   settings = saved;
 }
