@@ -575,6 +575,65 @@ TEST_F(NetworkControl, PttSwitchesTheDdsToTheTransmitVfoAndEveryEndUnkeys) {
   }
 }
 
+// Debian's interpreter, the one python3-hamlib installs its module for.
+constexpr char kDebianPython[] = "/usr/bin/python3";
+
+// Hamlib's library through its Python binding (the path of WSJT-X, fldigi
+// and most loggers) against the real binary: the opening sequence, the
+// frequency and VFO, split on with the transmit VFO's frequency, PTT on and
+// off, close. Each line printed is one call and its result.
+constexpr char kHamlibScript[] = R"(
+import sys
+import Hamlib
+Hamlib.rig_set_debug(Hamlib.RIG_DEBUG_NONE)
+rig = Hamlib.Rig(Hamlib.RIG_MODEL_NETRIGCTL)
+rig.set_conf("rig_pathname", sys.argv[1])
+rig.open()
+print("open", rig.error_status)
+print("freq", int(rig.get_freq()))
+rig.set_freq(Hamlib.RIG_VFO_CURR, 7074000)
+print("set_freq", rig.error_status, int(rig.get_freq()))
+print("vfo", Hamlib.rig_strvfo(rig.get_vfo()))
+rig.set_split_vfo(Hamlib.RIG_SPLIT_ON, Hamlib.RIG_VFO_B)
+print("split on", rig.error_status)
+rig.set_split_freq(Hamlib.RIG_VFO_CURR, 10136000)
+print("split freq", rig.error_status, int(rig.get_split_freq(Hamlib.RIG_VFO_CURR)))
+rig.set_ptt(Hamlib.RIG_VFO_CURR, Hamlib.RIG_PTT_ON)
+print("ptt on", rig.error_status, rig.get_ptt(Hamlib.RIG_VFO_CURR))
+rig.set_ptt(Hamlib.RIG_VFO_CURR, Hamlib.RIG_PTT_OFF)
+print("ptt off", rig.error_status, rig.get_ptt(Hamlib.RIG_VFO_CURR))
+print("info", rig.get_info().strip())  # the library keeps the line end
+rig.close()
+print("closed", rig.error_status)
+)";
+
+TEST_F(NetworkControl, HamlibsPythonBindingSetsSplitAndKeysPtt) {
+  start_with(network_settings(), {"--trace=" + dir_.file("trace.txt")});
+  const ChildRun run = run_child({kDebianPython, "-c", kHamlibScript, address_}, 30000, pump());
+  ASSERT_NE(run.status, 127) << "python3 not found; scripts/install-deps installs python3-hamlib";
+  ASSERT_EQ(run.err.find("No module named"), std::string::npos)
+      << run.err << "scripts/install-deps installs python3-hamlib";
+  EXPECT_EQ(run.out,
+            "open 0\nfreq 3573000\nset_freq 0 7074000\nvfo VFOA\nsplit on 0\n"
+            "split freq 0 10136000\nptt on 0 1\nptt off 0 0\ninfo ddsvfo " DDSVFO_VERSION_TEXT
+            "\nclosed 0\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  session_->settle(100);
+  EXPECT_EQ(session_->row_text(3).substr(1, 26), " VFO B = 10136.000 kHz    ");
+  ASSERT_EQ(end_program(), 0);
+
+  // The DDS followed: the transmit VFO's word at T 1, the receive VFO's at T 0.
+  const std::vector<std::uint32_t> expected = {
+      kWord3573000,   // the first pass
+      kWord7074000,   // F 7074000
+      kWord7074000,   // S 1 VFOB: its pass, still receiving on A
+      kWord7074000,   // I 10136000: its pass
+      kWord10136000,  // T 1
+      kWord7074000,   // T 0
+  };
+  EXPECT_EQ(output_words(read_text_file(dir_.file("trace.txt"))), expected);
+}
+
 // The screens that hold the operator's attention refuse every set with
 // RPRT -9 and answer reads from the state as it is; once they are closed,
 // sets are taken again.
