@@ -333,6 +333,24 @@ TEST_F(MainLoop, ExternalModePollsOnlyWhileThePortIsAvailable) {
   EXPECT_EQ(timeouts, (std::vector<int>{-1, kSelectPinPollMs}));
 }
 
+// The pins are read again every millisecond while no key comes, as the
+// manual page and BENCHMARKS.md say (the idle figures of external mode rest
+// on it): each wait in external mode times out after 1 ms, and each is
+// followed by one read of the pins.
+TEST_F(MainLoop, ExternalModeReadsThePinsAgainEveryMillisecond) {
+  settings.external_select = true;
+  port_.status = 0x00;  // VFO A, as selected: nothing changes
+  std::vector<int> timeouts;
+  console_.on_idle = [&] {
+    timeouts.push_back(console_.last_timeout_ms());
+    if (timeouts.size() == 5) console_.push_char(kEsc);
+  };
+  EXPECT_EQ(main_loop(), 0);
+  EXPECT_EQ(timeouts, std::vector<int>(5, 1));
+  // Before the first wait, then after each but the last, which brought Esc.
+  EXPECT_EQ(port_.status_reads, 1 + 4);
+}
+
 TEST_F(MainLoop, KeyboardModeNeverReadsThePins) {
   console_.push_text("abcd");
   run();

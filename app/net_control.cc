@@ -132,7 +132,10 @@ void attach_network_control() {
   if (g_server) console_add_wait_source(&g_source);
 }
 
-void stop_network_control() { g_server.reset(); }
+void stop_network_control() {
+  console_remove_wait_source(&g_source);
+  g_server.reset();
+}
 
 std::string network_status_text() {
   if (!g_server) return "";

@@ -31,7 +31,8 @@ void attach_network_control();
 
 // Closes every client, the listening socket and the descriptor kept spare,
 // so that the save at the end has descriptors even when clients took all
-// the others; the server is off afterwards. Nothing when it is off.
+// the others; the server is off afterwards and no longer in the waits.
+// Nothing when it is off.
 void stop_network_control();
 
 // "rigctld on 127.0.0.1:4532, 1 client", or "" when the server is off.
