@@ -148,6 +148,32 @@ TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
   }
 }
 
+// A longer file whose first 112 bytes are no record of this program (a text,
+// say) would be cut to the record by the save: it is kept aside at start-up,
+// and the record as repaired takes its place. A longer file that holds a
+// valid record loads silently, as ever (see the table above).
+TEST_F(SettingsFileTest, LongFileWithValuesOutOfRangeIsKeptAside) {
+  std::string text;
+  while (text.size() < 7492) text += "Thursday: 7.050 net, bring the new antenna. ";
+  text.resize(7492);
+  const Bytes notes(text.begin(), text.end());
+  put_file(kSettingsFileName, notes, 0600);
+
+  load_and_report_settings(settings_file);
+
+  EXPECT_EQ(lines(), (Lines{"Invalid settings in SETTINGS.VFO replaced by defaults!", kKept,
+                            kSaved, kCheck}));
+  EXPECT_EQ(file_bytes("SETTINGS.VFO.invalid"), notes);
+  EXPECT_EQ(file_mode("SETTINGS.VFO.invalid"), 0600u);
+  EXPECT_EQ(file_bytes(kSettingsFileName), bytes_of(settings));
+  EXPECT_TRUE(defaults_installed);
+  // Written once, kept once: the exit save replaces the record alone.
+  console_clear();
+  EXPECT_TRUE(save_and_report_settings(settings_file));
+  EXPECT_EQ(file_bytes("SETTINGS.VFO.invalid"), notes);
+  EXPECT_EQ(names_in(), (std::vector<std::string>{kSettingsFileName, "SETTINGS.VFO.invalid"}));
+}
+
 TEST_F(SettingsFileTest, FirstStartInAnEmptyDirectoryLeavesTheDefaultBytes) {
   load_and_report_settings(settings_file);
   EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kSaved, kCheck}));

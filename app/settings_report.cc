@@ -34,6 +34,10 @@ void report_settings_load(const SettingsLoad& load, const std::string& file) {
   if (load.read.ok()) {
     if (load.values_replaced) {
       say({"Invalid settings in ", file, " replaced by defaults!"});
+      if (!load.kept_as.empty()) {
+        say({file, " was kept as ", load.kept_as, "."});
+        report_settings_save(load.saved, file);
+      }
     }
     if (!load.not_saving.ok()) say_not_saving(load.not_saving);
     if (load.values_replaced) say_check();

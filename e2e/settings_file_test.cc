@@ -116,7 +116,9 @@ TEST(SettingsFileAttack, AnotherUsersLinkInAStickyDirectoryIsNotFollowed) {
     ASSERT_EQ(::lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     if (c.followed) {
-      EXPECT_EQ(file_bytes(notes).value_or(Bytes{}).size(), 112u);  // the record replaced them
+      // No record of this program: kept aside before the record took its place.
+      EXPECT_EQ(file_bytes(notes).value_or(Bytes{}).size(), 112u);
+      EXPECT_EQ(read_text_file(notes + ".invalid"), notes_text());
     } else {
       EXPECT_EQ(read_text_file(notes), notes_text());
     }

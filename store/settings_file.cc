@@ -37,10 +37,11 @@ Status read_record(FileSystem& fs, int fd, const std::string& name, SettingsImag
 // Only a regular file is read: a FIFO or a device may never deliver the
 // record, or deliver one that no save wrote. Either counts as unreadable.
 Status read_regular_file(FileSystem& fs, int fd, const std::string& name, SettingsImage& image,
-                         bool* regular) {
+                         bool* regular, off_t* size) {
   struct stat info {};
   if (fs.fstat(fd, &info) != 0) return Status::IOError(name, errno_text(errno));
   *regular = S_ISREG(info.st_mode);
+  *size = info.st_size;
   if (!*regular) return Status::Corruption(name, "not a regular file");
   return read_record(fs, fd, name, image);
 }
@@ -124,12 +125,13 @@ SettingsLoad SettingsFile::load() {
 
   SettingsImage image;
   bool regular = false;
+  off_t size = 0;
   if (!followed.ok()) {
     load.read = followed;
   } else if (fd < 0) {
     load.read = Status::IOError(name, errno_text(open_error));
   } else {
-    load.read = read_regular_file(fs, fd, name, image, &regular);
+    load.read = read_regular_file(fs, fd, name, image, &regular, &size);
     (void)fs.close(fd);  // nothing was written, so a failing close loses nothing
   }
 
@@ -162,6 +164,19 @@ SettingsLoad SettingsFile::load() {
     load.values_replaced = true;
     // The same pause as after installing the defaults, so the lines are read.
     defaults_installed = true;
+    // Longer than a record and with values no save writes: a file of some
+    // other kind, which the save would cut to 112 bytes. It is kept aside
+    // now, and the record as repaired takes its place.
+    if (size > static_cast<off_t>(image.size()) && not_saving_.ok() &&
+        fs.check_writable(target.path.c_str()) == 0 &&
+        keep_aside(fs, target.path, &load.kept_as).ok()) {
+      load.saved = save();
+      if (load.saved.ok()) {
+        (void)lock_.take(path_);
+      } else if (fs.rename(load.kept_as.c_str(), target.path.c_str()) == 0) {
+        load.kept_as.clear();
+      }
+    }
   }
   if (!not_saving_.ok()) {
     load.not_saving = not_saving_;

@@ -38,7 +38,9 @@ struct SettingsLoad {
   // will be written to it in this run, the save at the end included.
   Status not_saving;
   // A short file was kept as this name (see kInvalidSuffix) before the
-  // defaults replaced it; "" when none was kept.
+  // defaults replaced it, or a longer one with values out of range before
+  // the record as repaired replaced it (and `saved` says how that went);
+  // "" when none was kept.
   std::string kept_as;
   // After a good read: fields outside their ranges were replaced by their
   // defaults.
@@ -63,7 +65,9 @@ class SettingsFile {
   // file) is left as it is for the whole run: the defaults live in memory
   // only. Never waits. Fields of a loaded record outside their ranges are
   // replaced by their defaults (see settings_check.h), and then
-  // defaults_installed is set as well. Takes the file's lock; when another
+  // defaults_installed is set as well; a file longer than the record with
+  // such fields (a file of another kind) is kept aside too, and the
+  // repaired record written at once. Takes the file's lock; when another
   // run holds it, the record is still read, nothing is written, and
   // defaults_installed is set so that the operator reads why.
   [[nodiscard]] SettingsLoad load();
