@@ -335,9 +335,18 @@ class SmallDisk {
   // Mounts a tmpfs of `bytes` on the empty directory `where`; error() says
   // why when it cannot (no privilege for a namespace or a mount).
   SmallDisk(const std::string& where, std::size_t bytes) : where_(where) {
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-      error_ = std::string("unshare: ") + std::strerror(errno);
-      return;
+    // Root has a mount namespace of its own; another user takes a user
+    // namespace too, in which it keeps its own ids.
+    if (::unshare(CLONE_NEWNS) != 0) {
+      const uid_t uid = ::geteuid();
+      const gid_t gid = ::getegid();
+      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        error_ = std::string("unshare: ") + std::strerror(errno);
+        return;
+      }
+      write_text_file("/proc/self/setgroups", "deny");
+      write_text_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+      write_text_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
     }
     if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", where.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) !=
