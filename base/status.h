@@ -3,10 +3,14 @@
 // and a message for the operator, in the manner of LevelDB's Status. Lower
 // layers return one and say nothing; the layer that owns the screen decides
 // what the operator reads. Library codes (-errno, libftdi's numbers) become
-// a Status in the code that wraps the library, with their text in the
+// a Status in the code that calls the library, with their text in the
 // message:
 //   return Status::IOError("/dev/parport0", errno_text(-r));
-// whose message() is "/dev/parport0: Permission denied".
+// whose message() is "/dev/parport0: Permission denied". The thin seams
+// over the libraries (port/sys_calls.h, gpiod_calls.h, ftdi_calls.h) keep
+// the library's own codes, so that their fakes fail as the library does;
+// the backend above each turns a code into a Status, with the fix that code
+// suggests.
 #ifndef DDSVFO_BASE_STATUS_H_
 #define DDSVFO_BASE_STATUS_H_
 

@@ -100,8 +100,8 @@ class FtdiPort : public PortBackend {
   void set_slowdown(std::uint16_t count) override { slowdown_ = count; }
   // Opens the device in synchronous bit-bang mode (outputs SDATA, SCLK,
   // FSYNC) at the slow-down's clock; an open device is kept and only its
-  // clock follows a new slow-down. "" or one line for the operator with the
-  // usual fix.
+  // clock follows a new slow-down. Fails with one line for the operator
+  // with the usual fix.
   Status select_port(const PrinterPort& port) override;
   // Adds the byte, SDATA, SCLK and FSYNC moved to their D bits, to the
   // pending load; dropped when no device is open.
