@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "net/rigctl_protocol.h"
 
@@ -125,8 +126,10 @@ void close_client(int fd) {
 
 }  // namespace
 
-RigctlServer::RigctlServer(RigState& state, RigctlLimits limits)
-    : state_(state), limits_(limits) {}
+RigctlServer::RigctlServer(RigState& state, RigctlLimits limits, RigctlClock clock)
+    : state_(state), limits_(limits), clock_(std::move(clock)) {
+  if (!clock_) clock_ = [] { return std::chrono::steady_clock::now(); };
+}
 
 RigctlServer::~RigctlServer() {
   for (const Client& c : clients_) close(c.fd);
@@ -204,21 +207,37 @@ RigctlActivity RigctlServer::handle(std::span<const pollfd> ready) {
     if (keep) {
       ++i;
     } else {
-      // A transmitter keyed by a client that is gone goes back to receive.
-      if (c.fd == ptt_owner_) {
-        ptt_owner_ = -1;
-        if (state_.ptt()) {
-          state_.set_ptt(false);
-          activity.changed = true;
-        }
-      }
-      close_client(c.fd);
-      clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
-      activity.clients_changed = true;
+      drop_client(i, activity);
     }
   }
   if (listen_fd_ >= 0 && (revents_of(listen_fd_) & POLLIN)) accept_clients(activity);
   return activity;
+}
+
+void RigctlServer::drop_client(std::size_t index, RigctlActivity& activity) {
+  const Client& c = clients_[index];
+  // A transmitter keyed by a client that is gone goes back to receive.
+  if (c.fd == ptt_owner_) {
+    ptt_owner_ = -1;
+    if (state_.ptt()) {
+      state_.set_ptt(false);
+      activity.changed = true;
+    }
+  }
+  close_client(c.fd);
+  clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
+  activity.clients_changed = true;
+}
+
+bool RigctlServer::evict_an_idle_client(RigctlActivity& activity) {
+  if (clients_.empty()) return false;
+  std::size_t idlest = 0;
+  for (std::size_t i = 1; i < clients_.size(); ++i) {
+    if (clients_[i].active < clients_[idlest].active) idlest = i;
+  }
+  if (clock_() - clients_[idlest].active <= limits_.idle_before_eviction) return false;
+  drop_client(idlest, activity);
+  return true;
 }
 
 void RigctlServer::accept_clients(RigctlActivity& activity) {
@@ -237,13 +256,14 @@ void RigctlServer::accept_clients(RigctlActivity& activity) {
       }
       return;
     }
-    if (static_cast<int>(clients_.size()) >= limits_.max_clients) {
+    if (static_cast<int>(clients_.size()) >= limits_.max_clients &&
+        !evict_an_idle_client(activity)) {
       close(fd);
       continue;
     }
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    clients_.push_back(Client{fd, {}, {}, false});
+    clients_.push_back(Client{fd, {}, {}, false, clock_()});
     activity.clients_changed = true;
   }
 }
@@ -255,6 +275,7 @@ bool RigctlServer::read_input(Client& client) {
   client.input.resize(old_size + room);
   const ssize_t n = recv(client.fd, client.input.data() + old_size, room, MSG_DONTWAIT);
   client.input.resize(old_size + (n > 0 ? static_cast<std::size_t>(n) : 0));
+  if (old_size == 0 && n > 0) client.active = clock_();  // a new line begins
   if (n == 0) client.end_of_input = true;
   if (n < 0 && !would_block(errno)) return false;  // reset: the client is gone
   return true;
@@ -276,6 +297,7 @@ bool RigctlServer::serve_lines(Client& client, RigctlActivity& activity) {
         rigctl_execute(std::string_view(client.input).substr(start, end - start), state_);
     if (!keyed && state_.ptt()) ptt_owner_ = client.fd;
     start = end + 1;
+    client.active = clock_();
     activity.changed |= result.changed;
     client.output += result.reply;
     keep = flush(client) && !result.close;

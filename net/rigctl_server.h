@@ -4,7 +4,8 @@
 // hands it back what became ready. Every socket is non-blocking, so no
 // client can hold the loop: a client is closed when it sends a line too long
 // to be a command, leaves too many reply bytes unread, or connects beyond the
-// client limit; each wake-up serves only a few lines per client, so that the
+// client limit while no client has been idle long enough to give up its
+// place; each wake-up serves only a few lines per client, so that the
 // loop can take waiting keys first. A client that keyed PTT and goes, by
 // q, a reset or any close, unkeys it.
 #ifndef DDSVFO_NET_RIGCTL_SERVER_H_
@@ -12,7 +13,9 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,7 +30,11 @@ namespace ddsvfo {
 inline constexpr std::string_view kDefaultRigctlAddress = "127.0.0.1:4532";
 
 struct RigctlLimits {
-  int max_clients = 8;                      // one more is closed at once
+  // One more is closed at once, unless a client has sent no line for more
+  // than idle_before_eviction: then the one idle longest is closed to make
+  // room. A line begun and not finished counts as idle from its first byte.
+  int max_clients = 8;
+  std::chrono::milliseconds idle_before_eviction{10'000};
   std::size_t max_line_bytes = 1024;        // beyond: RPRT -8, then close
   std::size_t max_unsent_bytes = 64 * 1024;  // beyond: close
   int lines_per_client = 16;                // lines served per client per handle()
@@ -39,10 +46,13 @@ struct RigctlActivity {
   bool clients_changed = false;  // a client came or went: the status line is stale
 };
 
+// Where the server reads the time; steady_clock's unless a test fakes it.
+using RigctlClock = std::function<std::chrono::steady_clock::time_point()>;
+
 class RigctlServer {
  public:
   // `state` must outlive the server.
-  explicit RigctlServer(RigState& state, RigctlLimits limits = {});
+  explicit RigctlServer(RigState& state, RigctlLimits limits = {}, RigctlClock clock = {});
   // Closes the listening socket and every client.
   ~RigctlServer();
   RigctlServer(const RigctlServer&) = delete;
@@ -84,9 +94,17 @@ class RigctlServer {
     std::string input;   // bytes read, not yet served
     std::string output;  // reply bytes not yet sent
     bool end_of_input = false;
+    // Its last line served, or the first byte of the line under way, or
+    // its connect: what its idleness is counted from.
+    std::chrono::steady_clock::time_point active;
   };
 
   void accept_clients(RigctlActivity& activity);
+  // Closes client `index` (unkeying a PTT it keyed) and takes it out.
+  void drop_client(std::size_t index, RigctlActivity& activity);
+  // Closes the client idle longest if it has been idle too long; false when
+  // none has.
+  bool evict_an_idle_client(RigctlActivity& activity);
   // Each returns false when the client is to be closed now.
   bool read_input(Client& client);
   bool serve_lines(Client& client, RigctlActivity& activity);
@@ -95,6 +113,7 @@ class RigctlServer {
 
   RigState& state_;
   RigctlLimits limits_;
+  RigctlClock clock_;
   int listen_fd_ = -1;
   int spare_fd_ = -1;  // given up to accept (and refuse) a client when out of descriptors
   std::string address_text_;

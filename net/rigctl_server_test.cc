@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,62 @@ TEST_F(RigctlServerTest, ANinthClientIsClosedAtOnce) {
   ASSERT_TRUE(serve_until(server_, [&] { return server_.client_count() == 7; }));
   auto again = connect();
   EXPECT_EQ(again->ask(server_, "v\n", 5), "VFOA\n");
+}
+
+// Eight idle clients must not lock everyone out: with the table full, a new
+// client closes the one that has sent no line for the longest time if that
+// is more than 10 s; a line begun and never finished counts as idle. The
+// clock is faked; the sockets are real.
+TEST(RigctlServerEviction, ANewClientTakesThePlaceOfOneIdleMoreThanTenSeconds) {
+  using namespace std::chrono_literals;
+  MemoryRig rig;
+  std::chrono::steady_clock::time_point now{};
+  RigctlServer server(rig, {}, [&] { return now; });
+  ASSERT_EQ(server.listen("127.0.0.1:0").message(), "");
+  const auto join = [&] {
+    auto client = std::make_unique<TestClient>(server);
+    const int before = server.client_count();
+    EXPECT_TRUE(serve_until(server, [&] { return server.client_count() > before; }));
+    return client;
+  };
+  // All connect at once; then each sends half a line, the last first and
+  // the others a second apart, so that idleness counts from the half line.
+  std::vector<std::unique_ptr<TestClient>> clients;
+  for (int k = 0; k < 8; ++k) clients.push_back(join());
+  ASSERT_EQ(server.client_count(), 8);
+  for (int k = 7; k >= 0; --k) {
+    now = std::chrono::steady_clock::time_point{} + (7 - k) * 1s;
+    clients[k]->send(server, "F 70");
+    step(server, 5);
+  }
+
+  // Ten seconds exactly after the first half line: still no room.
+  now = std::chrono::steady_clock::time_point{} + 10s;
+  TestClient refused(server);
+  EXPECT_TRUE(refused.wait_closed(server));
+  EXPECT_EQ(server.client_count(), 8);
+
+  // A millisecond later the client of that half line is idle long enough:
+  // it goes, the newcomer is served, the others stay.
+  now += 1ms;
+  TestClient newcomer(server);
+  EXPECT_EQ(newcomer.ask(server, "f\n", 8), "7074000\n");
+  EXPECT_TRUE(clients[7]->wait_closed(server));
+  EXPECT_EQ(server.client_count(), 8);
+
+  // The next idlest finishes its line: no longer idle. The one after it,
+  // idle for 10.5 s, is the one that makes room next.
+  now = std::chrono::steady_clock::time_point{} + 12s;
+  EXPECT_EQ(clients[6]->ask(server, "00000\n", 7), "RPRT 0\n");
+  now += 500ms;
+  TestClient another(server);
+  EXPECT_EQ(another.ask(server, "v\n", 5), "VFOA\n");
+  EXPECT_TRUE(clients[5]->wait_closed(server));
+  for (int k : {0, 1, 2, 3, 4, 6}) {
+    clients[k]->drain();
+    EXPECT_FALSE(clients[k]->closed()) << k;
+  }
+  EXPECT_EQ(rig.frequency[0], 7000000);
 }
 
 TEST_F(RigctlServerTest, ALineBeyond1024BytesAnswersRprt8AndCloses) {
