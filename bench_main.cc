@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dds/dds.h"
+#include "dds/dds_link.h"
 
 namespace {
 

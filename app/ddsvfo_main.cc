@@ -27,22 +27,6 @@ void complain(const std::string& message) {
   std::fprintf(stderr, "ddsvfo: %s\n", message.c_str());
 }
 
-// What the screen could not show, for standard error once the terminal is
-// restored: a trace's last lines go out first, then what it lost is said.
-std::string exit_report() {
-  io_flush();
-  const std::string losses = io_losses();
-  std::string report;
-  std::size_t begin = 0;
-  while (begin < losses.size()) {
-    std::size_t end = losses.find('\n', begin);
-    if (end == std::string::npos) end = losses.size();
-    report += "ddsvfo: " + losses.substr(begin, end - begin) + "\n";
-    begin = end + 1;
-  }
-  return report;
-}
-
 // The text of --help or --version on standard output: 0, or 1 with a
 // message when it cannot all be written (a full disk, a closed output).
 int print(const std::string& text, const char* what) {
@@ -67,8 +51,9 @@ int run(int argc, char** argv, const char* version) {
 
   // The network first: an address that cannot be had (a port in use) is an
   // error of the command line, with the terminal untouched and no trace file.
+  NetControl network;
   if (!options.rigctld_address.empty()) {
-    if (const Status status = start_network_control(options.rigctld_address, version); !status.ok()) {
+    if (const Status status = network.start(options.rigctld_address, version); !status.ok()) {
       complain(status.message());
       return 2;
     }
@@ -88,11 +73,9 @@ int run(int argc, char** argv, const char* version) {
     complain(status.message());
     return 2;
   }
-  port_io_attach(port.get());
   console_attach(console.get());
-  console_set_exit_report(&exit_report);
-  attach_network_control();
-  run_program(options.settings_path);
+  Program program(port.get(), network, options.settings_path);
+  program.run();
 }
 
 }  // namespace

@@ -10,30 +10,71 @@
 
 #include <cstdint>
 
+#include "core/station.h"
+#include "dds/dds_link.h"
+#include "port/port_io.h"
+#include "ui/main_screen.h"
+#include "ui/prompts.h"
+
 namespace ddsvfo {
 
-// Runs until Esc (returns 0) or until SIGHUP or SIGTERM comes (returns its
-// number); returns with the cursor normal and the screen cleared, so that the
-// settings are saved the same way after either.
-[[nodiscard]] int main_loop();
+class NetControl;
 
-// One pass: the clamp, the values panel (and the network line), the tuning
-// word of the selected VFO into the DDS, or, for an output the chip cannot
-// make, the chip put to sleep.
-void run_pass();
+// The main loop of one station, over its link and its port; it owns the
+// main screen and the prompts. All three must outlive the loop.
+class MainLoop {
+ public:
+  MainLoop(Station& station, DdsLink& link, const PortIo& port)
+      : station_(station), link_(link), port_(port), screen_(station, port),
+        prompts_(station, link, screen_) {}
+  MainLoop(const MainLoop&) = delete;
+  MainLoop& operator=(const MainLoop&) = delete;
 
-// True only while the main loop waits for its next event. Every other wait
-// (a prompt's line input, a help page, the start-up pause) is modal: the
-// screen belongs to it and nothing from outside may change a setting.
-bool main_loop_waiting();
+  // Network control, drawn at every pass; null (the start) for none.
+  void set_network(NetControl* network) { network_ = network; }
 
-// The size of the last tuning step a key made, in Hz; 1 before any.
-std::int32_t last_tuning_step_hz();
+  // Runs until Esc (returns 0) or until SIGHUP or SIGTERM comes (returns
+  // its number); returns with the cursor normal and the screen cleared, so
+  // that the settings are saved the same way after either.
+  [[nodiscard]] int run();
 
-// Unkeys a keyed PTT: the DDS gets the receive VFO's word at once, with no
-// pass and no drawing (the first thing an ending does, and what a modal
-// screen allows); nothing while PTT is off.
-void end_transmission();
+  // One pass: the clamp, the values panel (and the network line), the
+  // tuning word of the selected VFO into the DDS, or, for an output the
+  // chip cannot make, the chip put to sleep.
+  void run_pass();
+
+  // True only while the loop waits for its next event. Every other wait (a
+  // prompt's line input, a help page, the start-up pause) is modal: the
+  // screen belongs to it and nothing from outside may change a setting.
+  bool waiting() const { return waiting_; }
+
+  // The size of the last tuning step a key made, in Hz; 1 before any.
+  std::int32_t last_tuning_step_hz() const { return last_step_hz_; }
+
+  // Unkeys a keyed PTT: the DDS gets the receive VFO's word at once, with
+  // no pass and no drawing (the first thing an ending does, and what a
+  // modal screen allows); nothing while PTT is off.
+  void end_transmission();
+
+  MainScreen& screen() { return screen_; }
+
+ private:
+  struct Event;
+
+  void step_frequency(std::int32_t hertz);
+  void handle_extended_key(std::uint8_t code);
+  bool handle_plain_key(char key);
+  Event wait_for_event();
+
+  Station& station_;
+  DdsLink& link_;
+  const PortIo& port_;
+  MainScreen screen_;
+  Prompts prompts_;
+  NetControl* network_ = nullptr;
+  bool waiting_ = false;
+  std::int32_t last_step_hz_ = 1;
+};
 
 // How often the select pins are read while no key comes in external mode.
 inline constexpr int kSelectPinPollMs = 1;

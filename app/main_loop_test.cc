@@ -10,10 +10,11 @@
 #include "console/memory_console.h"
 #include "console/scan_codes.h"
 #include "core/settings.h"
-#include "core/tuning.h"
-#include "dds/dds.h"
+#include "core/station.h"
+#include "dds/dds_link.h"
 #include "dds/line_driver.h"
 #include "port/fake_sys_calls.h"
+#include "port/port_io.h"
 #include "port/port_ppdev.h"
 #include "port/recording_port.h"
 #include "testing/scratch_directory.h"
@@ -32,10 +33,9 @@ class MainLoop : public testing::Test {
  protected:
   void SetUp() override {
     console_attach(&console_);
-    port_io_attach(&port_);
     settings = default_settings();
     settings.slowdown = 0;
-    dds_initialise();
+    link_.initialise();
     port_.data.clear();
     port_.selected.clear();
   }
@@ -43,13 +43,18 @@ class MainLoop : public testing::Test {
   // Runs the loop until the scripted Esc.
   void run() {
     console_.push_char(kEsc);
-    EXPECT_EQ(main_loop(), 0);
+    EXPECT_EQ(loop_.run(), 0);
   }
 
   int frequency_loads() const { return static_cast<int>(port_.data.size()) / kWritesPerLoad; }
 
   MemoryConsole console_;
   RecordingPort port_;
+  Station station_;
+  VfoSettings& settings = station_.settings;
+  PortIo io_{&port_};
+  DdsLink link_{station_, io_};
+  ddsvfo::MainLoop loop_{station_, link_, io_};
 };
 
 TEST_F(MainLoop, TuningStepsActOnTheSelectedVfo) {
@@ -86,7 +91,7 @@ TEST_F(MainLoop, StepsBelowZeroAreClampedBeforeTheNextKey) {
 
 TEST_F(MainLoop, StepPastTheTopWrapsAndIsClampedToZero) {
   settings.dds_clock = Extended(500'000'000);
-  dds_initialise();
+  link_.initialise();
   settings.multiplier[0] = Extended::decimal("0.01");
   settings.frequency[0] = 2'147'483'000;
   console_.push_extended(kHome);
@@ -165,16 +170,16 @@ TEST_F(MainLoop, PortLineFollowsThePKey) {
   write_text_file(proc + "/sys/dev/parport/parport1/base-addr", "632\t0\n");
   FakeSysCalls sys;
   PpdevPort ppdev(sys, proc, "");
-  port_io_attach(&ppdev);
-  dds_initialise();
+  io_.attach(&ppdev);
+  link_.initialise();
 
   std::vector<std::string> lines;  // row 21 at every wait
   console_.on_idle = [&] {
     lines.push_back(console_screen().trimmed_row_text(21));
     console_.push_char(lines.size() < 4 ? 'p' : kEsc);
   };
-  EXPECT_EQ(main_loop(), 0);
-  port_io_attach(&port_);
+  EXPECT_EQ(loop_.run(), 0);
+  io_.attach(&port_);
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "  /dev/parport0 (ppdev)",
                        "  not available: no /dev/parport device at 0x3BC",
@@ -219,7 +224,7 @@ TEST_F(MainLoop, ExternalPinsSelectWithoutAKey) {
   console_.on_idle = [this] {
     if (settings.selected_vfo == 2) console_.push_char(kEsc);
   };
-  EXPECT_EQ(main_loop(), 0);
+  EXPECT_EQ(loop_.run(), 0);
   EXPECT_EQ(settings.selected_vfo, 2);
   EXPECT_EQ(frequency_loads(), 2);
 }
@@ -231,7 +236,7 @@ TEST_F(MainLoop, ExternalModeKeyWinsForOnePassThenThePinsAgain) {
   port_.on_status_read = [&] { loaded.push_back(settings.selected_vfo); };
   console_.push_char('b');
   console_.on_idle = [this] { console_.push_char(kEsc); };
-  EXPECT_EQ(main_loop(), 0);
+  EXPECT_EQ(loop_.run(), 0);
   // The key is handled before the pins are looked at; B lasts one pass.
   ASSERT_GE(loaded.size(), 2u);
   EXPECT_EQ(loaded[0], 1);
@@ -256,7 +261,7 @@ TEST_F(MainLoop, EachPinChangeIsOneEventWithOnePass) {
       console_.push_char(kEsc);
     }
   };
-  EXPECT_EQ(main_loop(), 0);
+  EXPECT_EQ(loop_.run(), 0);
   EXPECT_EQ(frequency_loads(), 1 + 2);
   EXPECT_EQ(settings.selected_vfo, 3);
   // The VFO selected at each read of the pins: A (same pins: wait), A (the
@@ -287,7 +292,7 @@ TEST_F(MainLoop, TerminationEndsTheLoopBeforeKeysTypedAhead) {
       console.push_text("bc");
       console.send_signal(c.signal_number);
     }
-    EXPECT_EQ(main_loop(), c.signal_number);
+    EXPECT_EQ(loop_.run(), c.signal_number);
     EXPECT_EQ(settings.selected_vfo, 0);
     EXPECT_EQ(frequency_loads(), 1);
     EXPECT_TRUE(console_screen().cursor_visible());
@@ -307,7 +312,7 @@ TEST_F(MainLoop, ContinueResumesTheTerminalWithoutAPass) {
       console_.push_char(kEsc);
     }
   };
-  EXPECT_EQ(main_loop(), 0);
+  EXPECT_EQ(loop_.run(), 0);
   EXPECT_EQ(console_.resumes(), 1);
   EXPECT_EQ(frequency_loads(), 1);
 }
@@ -329,7 +334,7 @@ TEST_F(MainLoop, ExternalModePollsOnlyWhileThePortIsAvailable) {
       console_.push_char(kEsc);
     }
   };
-  EXPECT_EQ(main_loop(), 0);
+  EXPECT_EQ(loop_.run(), 0);
   EXPECT_EQ(timeouts, (std::vector<int>{-1, kSelectPinPollMs}));
 }
 
@@ -345,7 +350,7 @@ TEST_F(MainLoop, ExternalModeReadsThePinsAgainEveryMillisecond) {
     timeouts.push_back(console_.last_timeout_ms());
     if (timeouts.size() == 5) console_.push_char(kEsc);
   };
-  EXPECT_EQ(main_loop(), 0);
+  EXPECT_EQ(loop_.run(), 0);
   EXPECT_EQ(timeouts, std::vector<int>(5, 1));
   // Before the first wait, then after each but the last, which brought Esc.
   EXPECT_EQ(port_.status_reads, 1 + 4);

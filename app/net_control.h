@@ -12,35 +12,61 @@
 #ifndef DDSVFO_APP_NET_CONTROL_H_
 #define DDSVFO_APP_NET_CONTROL_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/status.h"
+#include "core/station.h"
 
 namespace ddsvfo {
 
-// Listens on `address` (see RigctlServer::listen); get_info answers
-// "ddsvfo VERSION". Fails with one line naming the address and the reason.
-// Before the terminal is taken, so that a port in use is an error of the
-// command line.
-Status start_network_control(std::string_view address, std::string_view version);
+class MainLoop;
+class RigctlServer;
 
-// Lets the console's wait serve the server; nothing when it is off.
-// REQUIRES: a console is attached.
-void attach_network_control();
+class NetControl {
+ public:
+  NetControl();
+  ~NetControl();
+  NetControl(const NetControl&) = delete;
+  NetControl& operator=(const NetControl&) = delete;
 
-// Closes every client, the listening socket and the descriptor kept spare,
-// so that the save at the end has descriptors even when clients took all
-// the others; the server is off afterwards and no longer in the waits.
-// Nothing when it is off.
-void stop_network_control();
+  // Listens on `address` (see RigctlServer::listen); get_info answers
+  // "ddsvfo VERSION". Fails with one line naming the address and the
+  // reason. Before the terminal is taken, so that a port in use is an error
+  // of the command line.
+  Status start(std::string_view address, std::string_view version);
 
-// "rigctld on 127.0.0.1:4532, 1 client", or "" when the server is off.
-std::string network_status_text();
+  // Serves the clients over `station` and `loop` (whose passes the sets
+  // run, and whose waiting() tells a set from a modal wait), and lets the
+  // console's wait serve the server; nothing when it is off. Both must
+  // outlive the network control.
+  // REQUIRES: a console is attached.
+  void attach(Station& station, MainLoop& loop);
 
-// Draws network_status_text on the main screen; nothing when the server is
-// off, so that the screen is as it always was.
-void draw_network_status();
+  // Closes every client, the listening socket and the descriptor kept
+  // spare, so that the save at the end has descriptors even when clients
+  // took all the others; the server is off afterwards and no longer in the
+  // waits. Nothing when it is off.
+  void stop();
+
+  // "rigctld on 127.0.0.1:4532, 1 client", or "" when the server is off.
+  std::string status_text() const;
+
+  // Draws status_text on the loop's main screen; nothing when the server is
+  // off, so that the screen is as it always was.
+  void draw_status();
+
+ private:
+  class Rig;
+  class Source;
+
+  std::unique_ptr<Rig> rig_;
+  std::unique_ptr<RigctlServer> server_;
+  std::unique_ptr<Source> source_;
+  MainLoop* loop_ = nullptr;
+  bool attached_ = false;  // the source is in the console's waits
+};
 
 }  // namespace ddsvfo
 

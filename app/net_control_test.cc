@@ -15,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "console/console.h"
 #include "console/memory_console.h"
 #include "core/settings.h"
+#include "core/station.h"
+#include "dds/dds_link.h"
+#include "port/port_io.h"
 
 namespace ddsvfo {
 namespace {
@@ -64,19 +68,24 @@ int lines_in(const std::string& text) {
 TEST(NetworkControlServing, OneLinePerClientPerWakeUp) {
   MemoryConsole console;
   console_attach(&console);
-  settings = default_settings();
-  ASSERT_TRUE(start_network_control("127.0.0.1:0", "test").ok());
-  attach_network_control();
-  const std::string status = network_status_text();  // "rigctld on 127.0.0.1:PORT, 0 clients"
+  Station station;
+  station.settings = default_settings();
+  PortIo io;
+  DdsLink link(station, io);
+  MainLoop loop(station, link, io);
+  NetControl network;
+  ASSERT_TRUE(network.start("127.0.0.1:0", "test").ok());
+  network.attach(station, loop);
+  const std::string status = network.status_text();  // "rigctld on 127.0.0.1:PORT, 0 clients"
   const int port = std::stoi(status.substr(status.rfind(':') + 1));
 
   Client first(port), second(port);
   ASSERT_TRUE(first.connected());
   ASSERT_TRUE(second.connected());
-  for (int i = 0; i < 100 && network_status_text().find(" 2 clients") == std::string::npos; ++i) {
+  for (int i = 0; i < 100 && network.status_text().find(" 2 clients") == std::string::npos; ++i) {
     console_wait(0);
   }
-  ASSERT_NE(network_status_text().find(" 2 clients"), std::string::npos);
+  ASSERT_NE(network.status_text().find(" 2 clients"), std::string::npos);
   ASSERT_TRUE(first.send_all("f\nv\nf\n"));
   ASSERT_TRUE(second.send_all("v\nf\nv\n"));
 
@@ -88,7 +97,7 @@ TEST(NetworkControlServing, OneLinePerClientPerWakeUp) {
   }
   EXPECT_EQ(first.received(), "0\nVFOA\n0\n");
   EXPECT_EQ(second.received(), "VFOA\n0\nVFOA\n");
-  stop_network_control();
+  network.stop();
 }
 
 }  // namespace

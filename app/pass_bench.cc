@@ -18,8 +18,9 @@
 #include "console/console.h"
 #include "console/memory_console.h"
 #include "core/settings.h"
-#include "core/tuning.h"
-#include "dds/dds.h"
+#include "core/station.h"
+#include "dds/dds_link.h"
+#include "port/port_io.h"
 #include "ui/main_screen.h"
 
 namespace ddsvfo {
@@ -27,20 +28,29 @@ namespace {
 
 constexpr int kRepeats = 5;
 
-void start_main_screen(MemoryConsole& console) {
-  console_attach(&console);
-  settings = default_settings();
-  update_derived_values();
-  console_set_background(kBlue);
-  console_clear();
-  draw_static_screen();
-}
+// A station at the defaults and its main screen, drawn on `console`.
+struct Pass {
+  explicit Pass(MemoryConsole& console) {
+    console_attach(&console);
+    settings = default_settings();
+    station.update_derived_values();
+    console_set_background(kBlue);
+    console_clear();
+    screen.draw_static();
+  }
 
-void pass_software() {
-  clamp_frequencies();
-  draw_values();
-  benchmark::DoNotOptimize(selected_output());
-}
+  // The software of one pass.
+  void run() {
+    station.clamp_frequencies();
+    screen.draw_values();
+    benchmark::DoNotOptimize(station.selected_output());
+  }
+
+  Station station;
+  VfoSettings& settings = station.settings;
+  PortIo io;
+  MainScreen screen{station, io};
+};
 
 // A pass after a tuning step, as the operator makes them: one key every
 // 50 ms, so that the caches and branch predictors have done other work in
@@ -49,8 +59,9 @@ void pass_software() {
 constexpr int kColdPasses = 15;
 void BM_PassCold(benchmark::State& state) {
   MemoryConsole console;
-  start_main_screen(console);
-  pass_software();
+  Pass pass(console);
+  VfoSettings& settings = pass.settings;
+  pass.run();
   std::vector<double> seconds;
   for (auto _ : state) {
     seconds.clear();
@@ -58,7 +69,7 @@ void BM_PassCold(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       ++settings.frequency[settings.selected_vfo];
       const auto start = std::chrono::steady_clock::now();
-      pass_software();
+      pass.run();
       const auto end = std::chrono::steady_clock::now();
       seconds.push_back(std::chrono::duration<double>(end - start).count());
     }
@@ -75,19 +86,20 @@ BENCHMARK(BM_PassCold)->UseManualTime()->Iterations(1)->Repetitions(kRepeats)
 // one by one (the medians, in microseconds, are the counters).
 void BM_PassColdSteps(benchmark::State& state) {
   MemoryConsole console;
-  start_main_screen(console);
-  pass_software();
+  Pass pass(console);
+  VfoSettings& settings = pass.settings;
+  pass.run();
   std::vector<double> clamp, draw, word;
   for (auto _ : state) {
     for (int i = 0; i < kColdPasses; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       ++settings.frequency[settings.selected_vfo];
       const auto start = std::chrono::steady_clock::now();
-      clamp_frequencies();
+      pass.station.clamp_frequencies();
       const auto clamped = std::chrono::steady_clock::now();
-      draw_values();
+      pass.screen.draw_values();
       const auto drawn = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(selected_output());
+      benchmark::DoNotOptimize(pass.station.selected_output());
       const auto end = std::chrono::steady_clock::now();
       clamp.push_back(std::chrono::duration<double>(clamped - start).count());
       draw.push_back(std::chrono::duration<double>(drawn - clamped).count());
@@ -109,10 +121,11 @@ BENCHMARK(BM_PassColdSteps)->UseManualTime()->Iterations(1);
 // ahead.
 void BM_PassHot(benchmark::State& state) {
   MemoryConsole console;
-  start_main_screen(console);
+  Pass pass(console);
+  VfoSettings& settings = pass.settings;
   for (auto _ : state) {
     ++settings.frequency[settings.selected_vfo];
-    pass_software();
+    pass.run();
   }
 }
 BENCHMARK(BM_PassHot)->Repetitions(kRepeats)->Unit(benchmark::kMicrosecond);
@@ -120,8 +133,8 @@ BENCHMARK(BM_PassHot)->Repetitions(kRepeats)->Unit(benchmark::kMicrosecond);
 // Passes back to back with nothing changed: an ignored key.
 void BM_PassUnchanged(benchmark::State& state) {
   MemoryConsole console;
-  start_main_screen(console);
-  for (auto _ : state) pass_software();
+  Pass pass(console);
+  for (auto _ : state) pass.run();
 }
 BENCHMARK(BM_PassUnchanged)->Repetitions(kRepeats)->Unit(benchmark::kMicrosecond);
 
@@ -155,12 +168,14 @@ void BM_PortSyscalls(benchmark::State& state) {
 BENCHMARK(BM_PortSyscalls)->Repetitions(kRepeats)->Unit(benchmark::kMicrosecond);
 
 void BM_ClampAndTuningWord(benchmark::State& state) {
+  Station station;
+  VfoSettings& settings = station.settings;
   settings = default_settings();
-  update_derived_values();
+  station.update_derived_values();
   for (auto _ : state) {
     ++settings.frequency[settings.selected_vfo];
-    clamp_frequencies();
-    benchmark::DoNotOptimize(selected_output());
+    station.clamp_frequencies();
+    benchmark::DoNotOptimize(station.selected_output());
   }
 }
 BENCHMARK(BM_ClampAndTuningWord)->Repetitions(kRepeats);
@@ -169,27 +184,31 @@ BENCHMARK(BM_ClampAndTuningWord)->Repetitions(kRepeats);
 // are not round, computed afresh each time (the frequency alternates by
 // 1 Hz): three rounded operations and the rounding to a 32-bit word.
 void BM_TuningWord(benchmark::State& state) {
+  Station station;
+  VfoSettings& settings = station.settings;
   settings = default_settings();
   settings.selected_vfo = 1;
   settings.multiplier[1] = Extended(3);
   settings.offset[1] = Extended(-455'000);
   settings.frequency[1] = 3'700'123;
-  update_derived_values();
+  station.update_derived_values();
   for (auto _ : state) {
     settings.frequency[1] ^= 1;
-    benchmark::DoNotOptimize(selected_output());
+    benchmark::DoNotOptimize(station.selected_output());
   }
 }
 BENCHMARK(BM_TuningWord)->Repetitions(kRepeats);
 
 // The same word when none of its inputs changed: the remembered one.
 void BM_TuningWordRemembered(benchmark::State& state) {
+  Station station;
+  VfoSettings& settings = station.settings;
   settings = default_settings();
   settings.selected_vfo = 1;
-  update_derived_values();
+  station.update_derived_values();
   for (auto _ : state) {
     benchmark::DoNotOptimize(settings.frequency[1]);
-    benchmark::DoNotOptimize(selected_output());
+    benchmark::DoNotOptimize(station.selected_output());
   }
 }
 BENCHMARK(BM_TuningWordRemembered)->Repetitions(kRepeats);

@@ -1,21 +1,53 @@
-// The program's start-up and exit sequence over the attached console and
-// port backends: load the settings, initialise the DDS, pause when the
-// operator has messages to read, run the main loop, save, sign off.
+// The program's start-up and exit sequence over the console and the port
+// backend that app/ chose: load the settings, initialise the DDS, pause when
+// the operator has messages to read, run the main loop, save, sign off. A
+// Program owns the state of the run: the station, the port seam, the DDS
+// link and the main loop.
 #ifndef DDSVFO_APP_PROGRAM_H_
 #define DDSVFO_APP_PROGRAM_H_
 
 #include <string>
 
+#include "app/main_loop.h"
+#include "app/net_control.h"
+#include "core/station.h"
+#include "dds/dds_link.h"
+#include "port/port_io.h"
+#include "store/settings_file.h"
+
 namespace ddsvfo {
 
-// Never returns. The settings live in the file `settings_path`. After Esc
-// the settings are saved, the sign-off written and the program exits with
-// status 0, or 1 when the settings could not be saved. After SIGHUP or
-// SIGTERM, seen by any wait (the main loop's, a prompt's, a help page's, the
-// start-up pause), the settings are saved just so and the program dies of
-// that signal (129, 143 to a shell). The break key ends the program from inside the console
-// services instead.
-[[noreturn]] void run_program(const std::string& settings_path);
+class Program {
+ public:
+  // `port` (the backend chosen) and `network` (started or not) must outlive
+  // the program; the settings live in the file `settings_path`.
+  // REQUIRES: a console is attached.
+  Program(PortBackend* port, NetControl& network, const std::string& settings_path);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Never returns. After Esc the settings are saved, the sign-off written
+  // and the program exits with status 0, or 1 when the settings could not
+  // be saved. After SIGHUP or SIGTERM, seen by any wait (the main loop's, a
+  // prompt's, a help page's, the start-up pause), the settings are saved
+  // just so and the program dies of that signal (129, 143 to a shell). The
+  // break key ends the program from inside the console services instead.
+  [[noreturn]] void run();
+
+ private:
+  [[noreturn]] void finish(int signal_number);
+  [[noreturn]] void finish_from_modal_wait(int signal_number);
+  // What the screen could not show, for standard error once the terminal
+  // is restored: a trace's last lines go out first, then what it lost is said.
+  std::string exit_report();
+
+  Station station_;
+  SettingsFile settings_file_;
+  PortIo port_;
+  DdsLink link_{station_, port_};
+  MainLoop loop_{station_, link_, port_};
+  NetControl& network_;
+};
 
 }  // namespace ddsvfo
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/extended.h"
-#include "core/tuning.h"
+#include "core/station.h"
 #include "store/settings_file.h"
 #include "app/settings_test_support.h"
 
@@ -128,7 +128,7 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
     // Any invalid operation, division by zero or overflow on the file's
     // values ends the test with SIGFPE.
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    load_and_report_settings(settings_file);
+    load_and_report_settings(settings_file, station);
     fedisableexcept(FE_ALL_EXCEPT);
 
     Bytes expected = file;
@@ -142,16 +142,16 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
     EXPECT_EQ(file_bytes(kSettingsFileName), file);  // only the exit save rewrites it
 
     // What the first pass of the main loop does with the record.
-    update_derived_values();
-    clamp_frequencies();
-    (void)compute_tuning_word();
+    station.update_derived_values();
+    station.clamp_frequencies();
+    (void)station.compute_tuning_word();
   }
 }
 
 TEST_F(SettingsCheckTest, EveryBadFieldAtOnceGivesOneMessage) {
   Bytes file(112, 0xFF);  // every real a NaN, port and VFO out of range
   put_file(kSettingsFileName, file);
-  load_and_report_settings(settings_file);
+  load_and_report_settings(settings_file, station);
 
   Bytes expected = kDefaultBytes;
   std::fill_n(expected.begin(), 16, 0xFF);        // frequencies -1 are kept
@@ -161,7 +161,7 @@ TEST_F(SettingsCheckTest, EveryBadFieldAtOnceGivesOneMessage) {
   EXPECT_EQ(lines_on_screen(), kReplacedLines);
   EXPECT_EQ(bells(), 1);
 
-  save_and_report_settings(settings_file);
+  save_and_report_settings(settings_file, settings);
   EXPECT_EQ(file_bytes(kSettingsFileName), expected);
 }
 

@@ -71,12 +71,12 @@ void report_settings_save(const Status& saved, const std::string& file) {
   say({"       The settings are not saved!"}, Status::OK(), true);
 }
 
-void load_and_report_settings(SettingsFile& file) {
-  report_settings_load(file.load(), file.path());
+void load_and_report_settings(SettingsFile& file, Station& station) {
+  report_settings_load(file.load(station), file.path());
 }
 
-bool save_and_report_settings(SettingsFile& file) {
-  const Status saved = file.save();
+bool save_and_report_settings(SettingsFile& file, const VfoSettings& settings) {
+  const Status saved = file.save(settings);
   report_settings_save(saved, file.path());
   return saved.ok();
 }

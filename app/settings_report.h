@@ -11,6 +11,8 @@
 #include <string>
 
 #include "base/status.h"
+#include "core/settings.h"
+#include "core/station.h"
 #include "store/settings_file.h"
 
 namespace ddsvfo {
@@ -30,10 +32,10 @@ void report_settings_load(const SettingsLoad& load, const std::string& file);
 // then "       The settings are not saved!" with the bell.
 void report_settings_save(const Status& saved, const std::string& file);
 
-// The file's load or save, and the report of what it did. The save tells
-// whether the record is in the file.
-void load_and_report_settings(SettingsFile& file);
-bool save_and_report_settings(SettingsFile& file);
+// The file's load into `station` or its save of `settings`, and the report
+// of what it did. The save tells whether the record is in the file.
+void load_and_report_settings(SettingsFile& file, Station& station);
+bool save_and_report_settings(SettingsFile& file, const VfoSettings& settings);
 
 }  // namespace ddsvfo
 

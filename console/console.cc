@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/wait_source.h"
@@ -18,8 +19,8 @@ ConsoleBackend* g_backend = nullptr;
 Screen g_screen;
 std::vector<WaitSource*> g_sources;
 std::vector<pollfd> g_watches;  // kept between waits, to spare an allocation each
-void (*g_finish)(int) = nullptr;
-std::string (*g_exit_report)() = nullptr;
+std::function<void(int)> g_finish;
+std::function<std::string()> g_exit_report;
 // The terminal reported a hang-up on its input without a SIGHUP (or before
 // it): as good as one, and the input would be ready for ever.
 bool g_terminal_gone = false;
@@ -118,7 +119,7 @@ int console_termination_signal() {
   return g_terminal_gone ? SIGHUP : 0;
 }
 
-void console_set_termination(void (*finish)(int)) { g_finish = finish; }
+void console_set_termination(std::function<void(int)> finish) { g_finish = std::move(finish); }
 
 void console_wait(int timeout_ms) {
   check_break();
@@ -173,7 +174,9 @@ void cursor_hidden() { g_screen.set_cursor_visible(false); }
 
 char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-void console_set_exit_report(std::string (*report)()) { g_exit_report = report; }
+void console_set_exit_report(std::function<std::string()> report) {
+  g_exit_report = std::move(report);
+}
 
 void console_exit(const char* farewell, int status) {
   show();

@@ -13,6 +13,7 @@
 #define DDSVFO_CONSOLE_CONSOLE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -71,7 +72,7 @@ int console_termination_signal();
 // What a termination signal does when a key read sees it: `finish` gets the
 // signal's number and ends the program (with console_end_by_signal). Without
 // one the program ends by the signal at once.
-void console_set_termination(void (*finish)(int signal_number));
+void console_set_termination(std::function<void(int signal_number)> finish);
 // One read_key, then further reads, results discarded, while key_available:
 // the second code of an extended key and any type-ahead go with the first.
 void wait_any_key();
@@ -89,7 +90,7 @@ char to_upper(char c);
 // lost lines). `report` is asked at every end through the console (the
 // ends below and the break key); what it returns, lines each ending in
 // '\n' or "" for nothing, goes to standard error after the farewell.
-void console_set_exit_report(std::string (*report)());
+void console_set_exit_report(std::function<std::string()> report);
 
 // Ends the program through the backend with `status`, the terminal restored,
 // after the output so far has been shown; then writes `farewell` to the

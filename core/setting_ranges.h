@@ -4,8 +4,8 @@
 // slow-down have none: their prompts take any integer and keep its low 8 or
 // 16 bits, so every value of those fields is valid. A typed frequency has
 // no fixed range: it is taken from 0 up to the highest the clamp keeps
-// (highest_kept_frequency in core/tuning.h), which moves with the clock, the
-// multiplier and the offset.
+// (Station::highest_kept_frequency in core/station.h), which moves with the
+// clock, the multiplier and the offset.
 #ifndef DDSVFO_CORE_SETTING_RANGES_H_
 #define DDSVFO_CORE_SETTING_RANGES_H_
 

@@ -2,11 +2,6 @@
 
 namespace ddsvfo {
 
-VfoSettings settings = {};
-bool defaults_installed = false;
-Extended tuning_scale;
-Extended output_ceiling;
-
 VfoSettings default_settings() {
   VfoSettings s{};
   s.frequency[0] = 0;
@@ -24,11 +19,6 @@ VfoSettings default_settings() {
   s.selected_vfo = 0;
   s.external_select = false;
   return s;
-}
-
-void install_defaults() {
-  settings = default_settings();
-  defaults_installed = true;
 }
 
 }  // namespace ddsvfo

@@ -4,6 +4,7 @@
 
 #include "base/extended.h"
 #include "core/settings.h"
+#include "core/station.h"
 #include "testing/settings_testdata.h"
 
 namespace ddsvfo {
@@ -16,11 +17,11 @@ TEST(SettingsImage, DefaultsEncodeToTheDosBytes) {
 TEST(SettingsImage, InstallDefaultsOverwritesEverything) {
   SettingsImage junk;
   junk.fill(0xA5);
-  settings = decode_settings(junk);
-  defaults_installed = false;
-  install_defaults();
-  EXPECT_EQ(encode_settings(settings), kDefaultImage);
-  EXPECT_TRUE(defaults_installed);
+  Station station;
+  station.settings = decode_settings(junk);
+  station.install_defaults();
+  EXPECT_EQ(encode_settings(station.settings), kDefaultImage);
+  EXPECT_TRUE(station.defaults_installed);
 }
 
 TEST(SettingsImage, FieldsSitAtTheirOffsets) {

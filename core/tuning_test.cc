@@ -1,4 +1,4 @@
-#include "core/tuning.h"
+#include "core/station.h"
 
 #include <gtest/gtest.h>
 
@@ -19,32 +19,33 @@ class Tuning : public testing::Test {
  protected:
   void SetUp() override {
     settings = default_settings();
-    update_derived_values();
-    transmit = {};
+    station.update_derived_values();
   }
-  void TearDown() override { transmit = {}; }
   void set_clock(Extended hertz) {
     settings.dds_clock = hertz;
-    update_derived_values();
+    station.update_derived_values();
   }
+
+  Station station;
+  VfoSettings& settings = station.settings;
 };
 
 TEST_F(Tuning, DerivedValuesAt25MHz) {
   const std::uint8_t scale[10] = {0xFD, 0xCE, 0x61, 0x84, 0x11, 0x77, 0xCC, 0xAB, 0x06, 0x40};
   std::uint8_t bytes[10];
-  tuning_scale.to_bytes(bytes);
+  station.tuning_scale().to_bytes(bytes);
   EXPECT_EQ(0, std::memcmp(bytes, scale, 10));
-  EXPECT_EQ(output_ceiling, Extended(12'499'999));
+  EXPECT_EQ(station.output_ceiling(), Extended(12'499'999));
 }
 
 TEST_F(Tuning, WordsOfTheDefaultVfos) {
   const std::int32_t expected[] = {0, 23'313'082, 23'450'521, 23'536'421};
   for (int vfo = 0; vfo < kVfoCount; ++vfo) {
     settings.selected_vfo = static_cast<std::uint8_t>(vfo);
-    EXPECT_EQ(compute_tuning_word(), expected[vfo]) << "VFO " << char('A' + vfo);
+    EXPECT_EQ(station.compute_tuning_word(), expected[vfo]) << "VFO " << char('A' + vfo);
   }
   settings.selected_vfo = 1;
-  EXPECT_EQ(static_cast<std::uint32_t>(compute_tuning_word()), 0x0163BABAu);
+  EXPECT_EQ(static_cast<std::uint32_t>(station.compute_tuning_word()), 0x0163BABAu);
 }
 
 // The DDS produces the transmit VFO only while PTT is keyed with split on.
@@ -64,9 +65,9 @@ TEST_F(Tuning, TheWordIsTheTransmitVfosOnlyWhileKeyedWithSplit) {
       {{true, 1, true}, 1, kWordOfB},
   };
   for (const auto& c : kCases) {
-    transmit = c.transmit;
-    EXPECT_EQ(on_air_vfo(), c.on_air);
-    EXPECT_EQ(compute_tuning_word(), c.word);
+    station.transmit = c.transmit;
+    EXPECT_EQ(station.on_air_vfo(), c.on_air);
+    EXPECT_EQ(station.compute_tuning_word(), c.word);
   }
 }
 
@@ -75,36 +76,44 @@ TEST_F(Tuning, WordFollowsEveryChangeOfItsInputs) {
   // the words are (frequency + offset) * multiplier * 2^32 / clock, rounded.
   struct Step {
     const char* what;
-    void (*change)();
+    void (*change)(Station& station);
     std::int32_t word;
   } const kSteps[] = {
-      {"VFO B at 135,700 Hz", [] { settings.selected_vfo = 1; }, 23'313'082},
-      {"clock 50 MHz", [] { settings.dds_clock = Extended(50'000'000); update_derived_values(); },
+      {"VFO B at 135,700 Hz", [](Station& s) { s.settings.selected_vfo = 1; }, 23'313'082},
+      {"clock 50 MHz",
+       [](Station& s) {
+         s.settings.dds_clock = Extended(50'000'000);
+         s.update_derived_values();
+       },
        11'656'541},
-      {"clock 25 MHz again", [] { settings.dds_clock = Extended(25'000'000); update_derived_values(); },
+      {"clock 25 MHz again",
+       [](Station& s) {
+         s.settings.dds_clock = Extended(25'000'000);
+         s.update_derived_values();
+       },
        23'313'082},
-      {"multiplier 2", [] { settings.multiplier[1] = Extended(2); }, 46'626'165},
-      {"frequency 135,701 Hz", [] { settings.frequency[1] = 135'701; }, 46'626'509},
-      {"offset -455 kHz", [] { settings.offset[1] = Extended(-455'000); }, -109'710'301},
-      {"VFO C", [] { settings.selected_vfo = 2; }, 23'450'521},
-      {"VFO B again", [] { settings.selected_vfo = 1; }, -109'710'301},
-      {"all back", [] {
-         settings.offset[1] = Extended(0);
-         settings.multiplier[1] = Extended(1);
-         settings.frequency[1] = 135'700;
+      {"multiplier 2", [](Station& s) { s.settings.multiplier[1] = Extended(2); }, 46'626'165},
+      {"frequency 135,701 Hz", [](Station& s) { s.settings.frequency[1] = 135'701; }, 46'626'509},
+      {"offset -455 kHz", [](Station& s) { s.settings.offset[1] = Extended(-455'000); }, -109'710'301},
+      {"VFO C", [](Station& s) { s.settings.selected_vfo = 2; }, 23'450'521},
+      {"VFO B again", [](Station& s) { s.settings.selected_vfo = 1; }, -109'710'301},
+      {"all back", [](Station& s) {
+         s.settings.offset[1] = Extended(0);
+         s.settings.multiplier[1] = Extended(1);
+         s.settings.frequency[1] = 135'700;
        }, 23'313'082},
   };
   for (const Step& step : kSteps) {
     SCOPED_TRACE(step.what);
-    step.change();
-    EXPECT_EQ(compute_tuning_word(), step.word);
+    step.change(station);
+    EXPECT_EQ(station.compute_tuning_word(), step.word);
   }
 }
 
 TEST_F(Tuning, NegativeOutputGivesTwosComplementWord) {
   settings.offset[0] = Extended(-1000);
-  EXPECT_EQ(compute_tuning_word(), -171'799);
-  EXPECT_EQ(static_cast<std::uint32_t>(compute_tuning_word()), 0xFFFD60E9u);
+  EXPECT_EQ(station.compute_tuning_word(), -171'799);
+  EXPECT_EQ(static_cast<std::uint32_t>(station.compute_tuning_word()), 0xFFFD60E9u);
 }
 
 TEST_F(Tuning, WordRoundsHalfwayCasesToEven) {
@@ -118,7 +127,7 @@ TEST_F(Tuning, WordRoundsHalfwayCasesToEven) {
   } cases[] = {{"2.5", 2}, {"3.5", 4}, {"-2.5", -2}, {"2.4999", 2}, {"2.5001", 3}};
   for (const Case& c : cases) {
     settings.offset[0] = Extended::decimal(c.offset);
-    EXPECT_EQ(compute_tuning_word(), c.word) << c.offset;
+    EXPECT_EQ(station.compute_tuning_word(), c.word) << c.offset;
   }
 }
 
@@ -127,9 +136,9 @@ TEST_F(Tuning, WordBeyond32BitsIsReducedModulo2To32) {
   settings.offset[0] = Extended(-1'000'000);
   settings.multiplier[0] = Extended(100);
   // -1e8 * 2^32 / 25e6 = -17179869184 = -4 * 2^32: low 32 bits are 0.
-  EXPECT_EQ(compute_tuning_word(), 0);
+  EXPECT_EQ(station.compute_tuning_word(), 0);
   settings.frequency[0] = 1;  // -99,999,900 Hz -> -17179852004.13 -> ...52004
-  EXPECT_EQ(static_cast<std::uint32_t>(compute_tuning_word()),
+  EXPECT_EQ(static_cast<std::uint32_t>(station.compute_tuning_word()),
             static_cast<std::uint32_t>(-17179852004LL + 4 * 4294967296LL));
 }
 
@@ -153,7 +162,7 @@ TEST_F(Tuning, ClampBoundsAt25MHz) {
     settings.multiplier[2] = Extended::decimal(c.multiplier);
     settings.offset[2] = Extended::decimal(c.offset);
     settings.frequency[2] = c.frequency;
-    clamp_frequencies();
+    station.clamp_frequencies();
     EXPECT_EQ(settings.frequency[2], c.clamped)
         << "x" << c.multiplier << " offset " << c.offset << " f " << c.frequency;
   }
@@ -165,27 +174,27 @@ TEST_F(Tuning, NegativeFrequencyGetsNoUpperTestInTheSameCall) {
   settings.offset[0] = Extended(1'000'000);
   settings.multiplier[0] = Extended(100);
   settings.frequency[0] = -5;
-  clamp_frequencies();
+  station.clamp_frequencies();
   EXPECT_EQ(settings.frequency[0], 0);
-  clamp_frequencies();
+  station.clamp_frequencies();
   EXPECT_EQ(settings.frequency[0], -875'000);  // 12,499,999 / 100 - 1e6, truncated
-  clamp_frequencies();
+  station.clamp_frequencies();
   EXPECT_EQ(settings.frequency[0], 0);
 }
 
 TEST_F(Tuning, ClampFollowsEveryChangeOfItsInputs) {
   settings.frequency[0] = 6'000'000;
-  clamp_frequencies();
+  station.clamp_frequencies();
   EXPECT_EQ(settings.frequency[0], 6'000'000);
   settings.multiplier[0] = Extended(3);
-  clamp_frequencies();
+  station.clamp_frequencies();
   EXPECT_EQ(settings.frequency[0], 4'166'666);  // 12,499,999 / 3, truncated
   settings.multiplier[0] = Extended(1);
   settings.frequency[0] = 6'000'000;  // the inputs of the first clamp again
-  clamp_frequencies();
+  station.clamp_frequencies();
   EXPECT_EQ(settings.frequency[0], 6'000'000);
   set_clock(Extended(10'000'000));
-  clamp_frequencies();
+  station.clamp_frequencies();
   EXPECT_EQ(settings.frequency[0], 4'999'999);
 }
 
@@ -196,7 +205,7 @@ TEST_F(Tuning, LowerClockClampsEveryVfo) {
   settings.frequency[3] = 12'000'000;
   settings.selected_vfo = 0;
   set_clock(Extended(10'000'000));
-  clamp_frequencies();
+  station.clamp_frequencies();
   EXPECT_EQ(settings.frequency[0], 4'999'999);
   EXPECT_EQ(settings.frequency[1], 4'999'999);
   EXPECT_EQ(settings.frequency[2], 4'999'999);
@@ -229,18 +238,18 @@ TEST_F(Tuning, HighestKeptFrequencyIsTheClampsOwnBound) {
     set_clock(Extended::decimal(c.clock));
     settings.multiplier[1] = Extended::decimal(c.multiplier);
     settings.offset[1] = Extended::decimal(c.offset);
-    EXPECT_EQ(highest_kept_frequency(1), c.highest);
-    EXPECT_EQ(vfo_can_tune(1), c.highest >= 0);
+    EXPECT_EQ(station.highest_kept_frequency(1), c.highest);
+    EXPECT_EQ(station.vfo_can_tune(1), c.highest >= 0);
     if (c.highest < 0) continue;
-    EXPECT_TRUE(output_fits(1, 0));
-    EXPECT_TRUE(output_fits(1, c.highest));
+    EXPECT_TRUE(station.output_fits(1, 0));
+    EXPECT_TRUE(station.output_fits(1, c.highest));
     // The clamp keeps it and changes the next one.
     settings.frequency[1] = c.highest;
-    clamp_frequencies();
+    station.clamp_frequencies();
     EXPECT_EQ(settings.frequency[1], c.highest);
     if (c.highest == INT32_MAX) continue;
     settings.frequency[1] = c.highest + 1;
-    clamp_frequencies();
+    station.clamp_frequencies();
     EXPECT_NE(settings.frequency[1], c.highest + 1);
   }
 }
@@ -258,7 +267,7 @@ TEST_F(Tuning, HighestKeptFrequencyNearAnIntegerBound) {
         Extended(static_cast<std::int32_t>(1 + random() % 10'000)) / Extended(100);
     // An offset that leaves the ceiling over the multiplier a whole number
     // of hertz, give or take a few femtohertz.
-    const Extended whole = output_ceiling / multiplier;
+    const Extended whole = station.output_ceiling() / multiplier;
     Extended offset = whole - Extended(truncate_to_int32(whole) - static_cast<std::int32_t>(random() % 1000));
     const int nudges = static_cast<int>(random() % 7) - 3;
     for (int k = 0; k < std::abs(nudges); ++k) {
@@ -267,17 +276,17 @@ TEST_F(Tuning, HighestKeptFrequencyNearAnIntegerBound) {
     settings.multiplier[0] = multiplier;
     settings.offset[0] = offset;
 
-    const std::int32_t highest = highest_kept_frequency(0);
+    const std::int32_t highest = station.highest_kept_frequency(0);
     ASSERT_GE(highest, 0);
     settings.frequency[0] = highest;
-    clamp_frequencies();
+    station.clamp_frequencies();
     ASSERT_EQ(settings.frequency[0], highest) << n;
     settings.frequency[0] = highest + 1;
-    clamp_frequencies();
+    station.clamp_frequencies();
     ASSERT_NE(settings.frequency[0], highest + 1) << n;
     // Above the ceiling by a rounding, the chip can still make it.
-    ASSERT_TRUE(output_fits(0, highest)) << n;
-    if ((Extended(highest) + offset) * multiplier > output_ceiling) ++bound_above_ceiling;
+    ASSERT_TRUE(station.output_fits(0, highest)) << n;
+    if ((Extended(highest) + offset) * multiplier > station.output_ceiling()) ++bound_above_ceiling;
   }
   EXPECT_GT(bound_above_ceiling, 0) << "the cases never reached a bound above the ceiling";
 }
@@ -311,11 +320,12 @@ TEST_F(Tuning, SelectedOutputFitsWithinTheCeilingEitherWay) {
     settings.offset[2] = Extended::decimal(c.offset);
     settings.multiplier[2] = Extended::decimal(c.multiplier);
     settings.selected_vfo = 2;
-    const SelectedOutput output = selected_output();
+    const SelectedOutput output = station.selected_output();
     EXPECT_EQ(output.fits, c.fits);
-    EXPECT_EQ(output_fits(2, c.frequency), c.fits);
-    EXPECT_TRUE(same_bits(output.output, (Extended(c.frequency) + settings.offset[2]) * settings.multiplier[2]));
-    EXPECT_EQ(output.word, compute_tuning_word());
+    EXPECT_EQ(station.output_fits(2, c.frequency), c.fits);
+    EXPECT_TRUE(same_bits(output.output,
+                          (Extended(c.frequency) + settings.offset[2]) * settings.multiplier[2]));
+    EXPECT_EQ(output.word, station.compute_tuning_word());
     if (c.fits) {
       EXPECT_EQ(output.word, c.word);
     }
@@ -333,14 +343,15 @@ TEST_F(Tuning, AnOutputThatFitsNeverHasAWrappedWord) {
     settings.offset[0] = Extended(static_cast<std::int32_t>(random() % 2'000'000'001) - 1'000'000'000) /
                          Extended(static_cast<std::int32_t>(1 + random() % 1000));
     // Frequencies near where the output crosses either ceiling.
-    const Extended edge = (random() % 2 ? output_ceiling : Extended(0) - output_ceiling) / settings.multiplier[0] -
-                          settings.offset[0];
+    const Extended ceiling = station.output_ceiling();
+    const Extended edge =
+        (random() % 2 ? ceiling : Extended(0) - ceiling) / settings.multiplier[0] - settings.offset[0];
     const std::int64_t near = std::int64_t{truncate_to_int32(edge)} + static_cast<std::int64_t>(random() % 5) - 2;
     settings.frequency[0] = static_cast<std::int32_t>(std::clamp<std::int64_t>(near, INT32_MIN, INT32_MAX));
-    const SelectedOutput output = selected_output();
+    const SelectedOutput output = station.selected_output();
     if (!output.fits) continue;
     ++fitting;
-    const Extended exact = output.output * tuning_scale;
+    const Extended exact = output.output * station.tuning_scale();
     ASSERT_TRUE(exact < Extended(INT32_MAX) && exact > Extended(INT32_MIN)) << n;
     ASSERT_EQ(output.word < 0, exact < Extended(0)) << n;
   }
@@ -351,7 +362,7 @@ TEST_F(Tuning, TinyMultiplierAtHighClockNeverClamps) {
   set_clock(Extended(500'000'000));
   settings.multiplier[0] = Extended::decimal("0.01");
   settings.frequency[0] = INT32_MAX;
-  clamp_frequencies();
+  station.clamp_frequencies();
   EXPECT_EQ(settings.frequency[0], INT32_MAX);
 }
 

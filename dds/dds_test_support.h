@@ -1,6 +1,6 @@
 // What the tests of the DDS link share: the words every start-up sends, two
-// worked tuning words, the program-wide state a test sets up and puts back,
-// and the check that a retune never disturbs the register on the output.
+// worked tuning words, a link of the test's own, and the check that a
+// retune never disturbs the register on the output.
 #ifndef DDSVFO_DDS_DDS_TEST_SUPPORT_H_
 #define DDSVFO_DDS_DDS_TEST_SUPPORT_H_
 
@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/station.h"
 #include "dds/chip_model.h"
-#include "dds/dds.h"
+#include "dds/dds_link.h"
 #include "dds/line_driver.h"
 #include "port/port_io.h"
 
@@ -21,7 +22,7 @@ namespace ddsvfo::dds_test {
 using Words = std::vector<std::uint16_t>;
 using Bytes = std::vector<std::uint8_t>;
 
-// The eleven words of dds_initialise: sleep and reset, then the phase registers.
+// The eleven words of DdsLink::initialise: sleep and reset, then the phases.
 inline const Words kStartUpWords = {0xF800, 0xB000, 0xC000, 0x1800, 0x0800, 0x1900,
                                     0x0904, 0x1A00, 0x0A08, 0x1B00, 0x0B0C};
 
@@ -29,26 +30,23 @@ inline const Words kStartUpWords = {0xF800, 0xB000, 0xC000, 0x1800, 0x0800, 0x19
 inline constexpr std::int32_t kVfoCWord = 23'450'521;  // 0x0165D399
 inline constexpr std::int32_t kVfoDWord = 23'536'421;  // 0x01672325
 
-// Saves the settings into `saved` and sets the defaults without a slow-down,
-// the latch at 0 and FREQ0 as the register last loaded.
-inline void begin_dds_test(VfoSettings* saved) {
-  *saved = settings;
-  settings = default_settings();
-  settings.slowdown = 0;
-  output_latch = 0;
-  freq1_active = false;
-  chip_asleep = false;
-}
+// A link of a test's own: a station at the defaults without a slow-down,
+// its port seam (no backend until the test attaches one), the link over
+// both with its latch at 0 and FREQ0 as the register last loaded.
+struct TestLink {
+  TestLink() {
+    settings = default_settings();
+    settings.slowdown = 0;
+  }
 
-// Detaches the port and puts back what begin_dds_test changed.
-inline void end_dds_test(const VfoSettings& saved) {
-  port_io_attach(nullptr);
-  settings = saved;
-  freq1_active = false;
-  chip_asleep = false;
-}
+  Station station;
+  VfoSettings& settings = station.settings;
+  PortIo io;
+  DdsLink link{station, io};
+  LineDriver& lines = link.lines();
+};
 
-// After dds_initialise and one load of each of `words`: within each load's
+// After the link's initialise and one load of each of `words`: within each load's
 // five words the output stays on the old register and word, and the last one
 // switches it to the other register with the new word.
 inline void expect_output_undisturbed_by_retuning(const ChipModel& model,

@@ -11,7 +11,7 @@
 
 #include "core/settings.h"
 #include "dds/chip_model.h"
-#include "dds/dds.h"
+#include "dds/dds_link.h"
 #include "dds/dds_test_support.h"
 #include "dds/line_driver.h"
 #include "port/fake_ftdi_calls.h"
@@ -69,24 +69,19 @@ struct FtdiLink {
 };
 
 template <typename Link>
-class GpioFtdiLink : public ::testing::Test {
+class GpioFtdiLink : public ::testing::Test, protected TestLink {
  protected:
-  void SetUp() override {
-    begin_dds_test(&saved_);
-    port_io_attach(&link.port);
-  }
-  void TearDown() override { end_dds_test(saved_); }
+  void SetUp() override { io.attach(&wires.port); }
 
   // The chip behind the pins. The pins carry latch XOR mask; the inverting
   // buffers that the mask is for undo it.
   ChipModel chip() const {
     ChipModel model;
-    model.feed_all(link.pins(), settings.inversion_mask);
+    model.feed_all(wires.pins(), settings.inversion_mask);
     return model;
   }
 
-  Link link;
-  VfoSettings saved_;
+  Link wires;
 };
 
 using Links = ::testing::Types<GpioLink, FtdiLink>;
@@ -101,18 +96,17 @@ TYPED_TEST_SUITE(GpioFtdiLink, Links, LinkNames);
 TYPED_TEST(GpioFtdiLink, ChipDecodesStartUpAndLoadsWithSixteenEdgesPerFrame) {
   for (std::uint8_t mask : {std::uint8_t{0xFF}, std::uint8_t{0x00}, std::uint8_t{0x5A}}) {
     SCOPED_TRACE(int{mask});
-    TypeParam link;
-    port_io_attach(&link.port);
-    freq1_active = false;
-    settings.inversion_mask = mask;
-    dds_initialise();
-    EXPECT_EQ(dds_port_problem(), "");
-    dds_load_frequency(kVfoCWord);
-    dds_load_frequency(kVfoDWord);
-    port_io_attach(nullptr);
+    TypeParam wires;
+    TestLink t;
+    t.io.attach(&wires.port);
+    t.settings.inversion_mask = mask;
+    t.link.initialise();
+    EXPECT_EQ(t.link.port_problem(), "");
+    t.link.load_frequency(kVfoCWord);
+    t.link.load_frequency(kVfoDWord);
 
     ChipModel model;
-    model.feed_all(link.pins(), mask);
+    model.feed_all(wires.pins(), mask);
     Words expected = kStartUpWords;
     expected.insert(expected.end(), {0x3499, 0x25D3, 0x3665, 0x2701, 0x5800,  //
                                      0x3025, 0x2123, 0x3267, 0x2301, 0x5000});
@@ -121,27 +115,26 @@ TYPED_TEST(GpioFtdiLink, ChipDecodesStartUpAndLoadsWithSixteenEdgesPerFrame) {
     EXPECT_EQ(model.timing_violations(), 0);
     EXPECT_EQ(model.output_register(), 0);
     EXPECT_EQ(model.output_word(), 0x01672325u);
-    EXPECT_EQ(link.pins().size(), 552u + 500u);  // one pin change per write, none lost
+    EXPECT_EQ(wires.pins().size(), 552u + 500u);  // one pin change per write, none lost
   }
 }
 
 TYPED_TEST(GpioFtdiLink, RetuningNeverDisturbsTheRegisterOnTheOutput) {
-  dds_initialise();
+  this->link.initialise();
   const std::int32_t kWords[] = {kVfoCWord, kVfoDWord, 0, -171'799, 0x7FFFFFFF};
-  for (std::int32_t word : kWords) dds_load_frequency(word);
+  for (std::int32_t word : kWords) this->link.load_frequency(word);
   expect_output_undisturbed_by_retuning(this->chip(), kWords);
 }
 
 TYPED_TEST(GpioFtdiLink, MaskFFPutsTheComplementOfMask0OnThePins) {
-  auto run = [this](std::uint8_t mask) {
-    TypeParam link;
-    port_io_attach(&link.port);
-    freq1_active = false;
-    settings.inversion_mask = mask;
-    dds_initialise();
-    dds_load_frequency(kVfoCWord);
-    port_io_attach(nullptr);
-    return link.pins();
+  auto run = [](std::uint8_t mask) {
+    TypeParam wires;
+    TestLink t;
+    t.io.attach(&wires.port);
+    t.settings.inversion_mask = mask;
+    t.link.initialise();
+    t.link.load_frequency(kVfoCWord);
+    return wires.pins();
   };
   const Bytes inverted = run(0xFF);
   const Bytes straight = run(0x00);
@@ -155,29 +148,25 @@ TYPED_TEST(GpioFtdiLink, MaskFFPutsTheComplementOfMask0OnThePins) {
 }
 
 TYPED_TEST(GpioFtdiLink, ExternalSelectorReadsTheTwoInputs) {
-  dds_initialise();
+  this->link.initialise();
   struct Case {
     int sel12, sel13, vfo;
   } const kCases[] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 2}, {1, 1, 3}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.vfo);
-    this->link.set_inputs(c.sel12, c.sel13);
-    EXPECT_EQ(read_select_pins(), c.vfo);
+    this->wires.set_inputs(c.sel12, c.sel13);
+    EXPECT_EQ(this->lines.read_select_pins(), c.vfo);
   }
 }
 
 TEST(GpioLinkCalls, EveryWriteIsOneBulkSet) {
-  GpioLink link;
-  port_io_attach(&link.port);
-  const VfoSettings saved = settings;
-  settings = default_settings();
-  settings.slowdown = 0;
-  dds_initialise();
-  EXPECT_EQ(link.calls(), 552);
-  dds_load_frequency(kVfoCWord);
-  EXPECT_EQ(link.calls(), 552 + 250);
-  port_io_attach(nullptr);
-  settings = saved;
+  GpioLink wires;
+  TestLink t;
+  t.io.attach(&wires.port);
+  t.link.initialise();
+  EXPECT_EQ(wires.calls(), 552);
+  t.link.load_frequency(kVfoCWord);
+  EXPECT_EQ(wires.calls(), 552 + 250);
 }
 
 // What the operator is told at an initialisation: a chip named on the
@@ -190,57 +179,51 @@ TEST(GpioLinkCalls, InitialisationWarnsOfTheWrongChipAndReportsOneThatWentAway) 
   GpioOptions options;
   options.chip = "gpiochip0";
   GpioPort port(gpiod, options);
-  port_io_attach(&port);
-  const VfoSettings saved = settings;
-  settings = default_settings();
-  dds_initialise();
-  EXPECT_EQ(dds_port_problem(),
+  TestLink t;
+  t.io.attach(&port);
+  t.settings = default_settings();
+  t.link.initialise();
+  EXPECT_EQ(t.link.port_problem(),
             "GPIO chip gpiochip0 [gpio-brcmstb@107d508500] is not the header's, gpiochip4 "
             "[pinctrl-rp1]: its lines reach no header pin (leave out --gpio-chip for the header)");
-  dds_initialise();
-  EXPECT_EQ(dds_port_problem(), "");
+  t.link.initialise();
+  EXPECT_EQ(t.link.port_problem(), "");
 
   gpiod.answers["set"] = {0, 0, -ENODEV};
   const long sets = gpiod.set_count;
-  dds_load_frequency(kVfoCWord);
+  t.link.load_frequency(kVfoCWord);
   EXPECT_EQ(gpiod.set_count, sets + 3);  // the rest of the load dropped
-  EXPECT_EQ(io_describe_port(), "not available: gpiochip0: stopped answering (No such device)");
+  EXPECT_EQ(t.io.describe(), "not available: gpiochip0: stopped answering (No such device)");
   const std::vector<GpioChipInfo> chips = gpiod.chips;
   gpiod.chips.clear();
-  dds_initialise();
-  EXPECT_EQ(dds_port_problem(),
+  t.link.initialise();
+  EXPECT_EQ(t.link.port_problem(),
             "GPIO chip gpiochip0 not available: No such file or directory (no such GPIO chip: "
             "gpiodetect lists them; choose one with --gpio-chip)");
   gpiod.chips = chips;
-  dds_initialise();
-  EXPECT_EQ(dds_port_problem(), "");
-  EXPECT_EQ(io_describe_port(), "gpiochip0 [gpio-brcmstb@107d508500] lines 17,27,22,23,24 (gpio)");
-  port_io_attach(nullptr);
-  settings = saved;
+  t.link.initialise();
+  EXPECT_EQ(t.link.port_problem(), "");
+  EXPECT_EQ(t.io.describe(), "gpiochip0 [gpio-brcmstb@107d508500] lines 17,27,22,23,24 (gpio)");
 }
 
 TEST(FtdiLinkCalls, OneWriteAndItsReadBackPerLoad) {
-  FtdiLink link;
-  port_io_attach(&link.port);
-  const VfoSettings saved = settings;
-  settings = default_settings();
-  settings.slowdown = 0;
-  dds_initialise();
-  EXPECT_EQ(link.ftdi.calls[3], "baudrate 375000");  // the slow-down's clock
+  FtdiLink wires;
+  TestLink t;
+  t.io.attach(&wires.port);
+  t.link.initialise();
+  EXPECT_EQ(wires.ftdi.calls[3], "baudrate 375000");  // the slow-down's clock
   // 552 bytes: three chunks, each a write and its read-back.
-  EXPECT_EQ(link.calls(), 6);
+  EXPECT_EQ(wires.calls(), 6);
   for (int load = 1; load <= 3; ++load) {
-    dds_load_frequency(kVfoCWord + load);
-    EXPECT_EQ(link.calls(), 6 + 2 * load);
+    t.link.load_frequency(kVfoCWord + load);
+    EXPECT_EQ(wires.calls(), 6 + 2 * load);
   }
   // A new slow-down re-initialises: the clock follows, the device stays open.
-  settings.slowdown = 1000;
-  link.ftdi.calls.clear();
-  dds_initialise();
-  EXPECT_EQ(link.ftdi.calls.front(), "baudrate 34090");
-  EXPECT_EQ(link.calls(), 6 + 6 + 6);
-  port_io_attach(nullptr);
-  settings = saved;
+  t.settings.slowdown = 1000;
+  wires.ftdi.calls.clear();
+  t.link.initialise();
+  EXPECT_EQ(wires.ftdi.calls.front(), "baudrate 34090");
+  EXPECT_EQ(wires.calls(), 6 + 6 + 6);
 }
 
 }  // namespace

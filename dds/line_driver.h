@@ -26,37 +26,54 @@ inline constexpr std::uint8_t kSdata = 0x01;
 inline constexpr std::uint8_t kSclk = 0x02;
 inline constexpr std::uint8_t kFsync = 0x04;
 
-// The levels wanted on the eight data lines, before inversion.
-extern std::uint8_t output_latch;
-
-// The four operations below are the link's hot path (50 writes a word), so
-// they are defined inline at the end of this header: the protocol's frames
-// then make one call per write, into the port seam.
-
-// Writes output_latch XOR settings.inversion_mask to the data register of the
-// port that dds_initialise selected, then runs the slow-down delay. Mask and
-// slowdown are read at every write.
-inline void port_write();
-// output_latch |= bits, then port_write (always, also when nothing changes).
-inline void port_set_bits(std::uint8_t bits);
-// output_latch &= ~bits, then port_write (always).
-inline void port_clear_bits(std::uint8_t bits);
-
 // The slow-down delay: a busy loop counting a 16-bit counter from 0 up to
 // `count`, which the optimiser may neither remove nor collapse. Its cost
 // grows linearly with `count`; 0 makes one comparison and no increment.
-inline void slowdown_delay(std::uint16_t count);
+// Returns the increments it made, taken from the loop's own counter.
+inline std::uint16_t slowdown_delay(std::uint16_t count);
 
-// Where every slow-down delay adds the increments it made, taken from the
-// loop's own counter when it stops; null, as in the program, counts nothing.
-// Lets a test see that each write was followed by exactly one full delay.
-extern std::uint64_t* slowdown_count;
+// The line driver of one link: the copy of the data register (the latch)
+// and the port and the settings record it writes through.
+class LineDriver {
+ public:
+  // `settings` gives the inversion mask and the slow-down, read at every
+  // write. Both must outlive the driver.
+  LineDriver(PortIo& port, const VfoSettings& settings) : port_(port), settings_(settings) {}
 
-// One read of the status register: (status >> 4) & 3, i.e. bit 1 = pin 12,
-// bit 0 = pin 13. No delay; the mask does not apply.
-int read_select_pins();
+  // The four operations below are the link's hot path (50 writes a word),
+  // so they are defined inline at the end of this header: the protocol's
+  // frames then make one call per write, into the port seam.
 
-inline void slowdown_delay(std::uint16_t count) {
+  // Writes latch XOR settings.inversion_mask to the data register of the
+  // port that the link's initialisation selected, then runs the slow-down
+  // delay. Mask and slowdown are read at every write.
+  inline void write_latch();
+  // latch |= lines, then write_latch (always, also when nothing changes).
+  inline void set_lines(std::uint8_t lines);
+  // latch &= ~lines, then write_latch (always).
+  inline void clear_lines(std::uint8_t lines);
+
+  // The levels wanted on the eight data lines, before inversion. Starts 0.
+  std::uint8_t latch() const { return latch_; }
+  void set_latch(std::uint8_t levels) { latch_ = levels; }
+
+  // Where every slow-down delay adds the increments it made; null, as in
+  // the program, counts nothing. Lets a test see that each write was
+  // followed by exactly one full delay.
+  void count_slowdown_in(std::uint64_t* count) { slowdown_count_ = count; }
+
+  // One read of the status register: (status >> 4) & 3, i.e. bit 1 = pin
+  // 12, bit 0 = pin 13. No delay; the mask does not apply.
+  int read_select_pins() { return (port_.read_status() >> 4) & 3; }
+
+ private:
+  PortIo& port_;
+  const VfoSettings& settings_;
+  std::uint8_t latch_ = 0;
+  std::uint64_t* slowdown_count_ = nullptr;
+};
+
+inline std::uint16_t slowdown_delay(std::uint16_t count) {
   std::uint16_t counter = 0;
   while (counter != count) {
     ++counter;
@@ -64,22 +81,23 @@ inline void slowdown_delay(std::uint16_t count) {
     // it can neither drop the loop nor replace it by `counter = count`.
     asm volatile("" : "+r"(counter));
   }
-  if (slowdown_count) *slowdown_count += counter;
+  return counter;
 }
 
-inline void port_write() {
-  io_write_data(static_cast<std::uint8_t>(output_latch ^ settings.inversion_mask));
-  slowdown_delay(settings.slowdown);
+inline void LineDriver::write_latch() {
+  port_.write_data(static_cast<std::uint8_t>(latch_ ^ settings_.inversion_mask));
+  const std::uint16_t increments = slowdown_delay(settings_.slowdown);
+  if (slowdown_count_) *slowdown_count_ += increments;
 }
 
-inline void port_set_bits(std::uint8_t bits) {
-  output_latch = static_cast<std::uint8_t>(output_latch | bits);
-  port_write();
+inline void LineDriver::set_lines(std::uint8_t lines) {
+  latch_ = static_cast<std::uint8_t>(latch_ | lines);
+  write_latch();
 }
 
-inline void port_clear_bits(std::uint8_t bits) {
-  output_latch = static_cast<std::uint8_t>(output_latch & ~bits);
-  port_write();
+inline void LineDriver::clear_lines(std::uint8_t lines) {
+  latch_ = static_cast<std::uint8_t>(latch_ & ~lines);
+  write_latch();
 }
 
 }  // namespace ddsvfo

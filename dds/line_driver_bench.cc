@@ -4,7 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/settings.h"
-#include "dds/dds.h"
+#include "core/station.h"
+#include "dds/dds_link.h"
 #include "dds/line_driver.h"
 #include "port/port_io.h"
 #include "port/port_sim.h"
@@ -12,18 +13,25 @@
 namespace ddsvfo {
 namespace {
 
-void attach_sim(SimPort* port, std::uint16_t slowdown) {
-  settings = default_settings();
-  settings.slowdown = slowdown;
-  port_io_attach(port);
-  (void)io_select_port(2);
-}
+// A link of its own on the simulator, port 2 selected.
+struct SimLink {
+  SimLink(SimPort* port, std::uint16_t slowdown) : io(port) {
+    station.settings = default_settings();
+    station.settings.slowdown = slowdown;
+    (void)io.select_port(2);
+  }
+
+  Station station;
+  PortIo io;
+  DdsLink link{station, io};
+};
 
 void BM_PortWrite(benchmark::State& state) {
   SimPort port("");
-  attach_sim(&port, static_cast<std::uint16_t>(state.range(0)));
+  SimLink sim(&port, static_cast<std::uint16_t>(state.range(0)));
+  LineDriver& lines = sim.link.lines();
   for (auto _ : state) {
-    port_clear_bits(kSclk);
+    lines.clear_lines(kSclk);
   }
   state.counters["slowdown"] = static_cast<double>(state.range(0));
   if (state.range(0) > 0) {
@@ -33,24 +41,22 @@ void BM_PortWrite(benchmark::State& state) {
         static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   }
-  port_io_attach(nullptr);
 }
 BENCHMARK(BM_PortWrite)->Arg(0)->Arg(1000)->Arg(10000)->Arg(65535)->Repetitions(5);
 
 void BM_FrequencyLoad(benchmark::State& state) {
   SimPort port("");
-  attach_sim(&port, 0);
-  output_latch = 0x06;
+  SimLink sim(&port, 0);
+  sim.link.lines().set_latch(0x06);
   std::int32_t word = 23'450'521;
   for (auto _ : state) {
-    dds_load_frequency(word);
+    sim.link.load_frequency(word);
     ++word;
   }
   state.counters["writes"] = kWritesPerLoad;
   state.counters["per_write"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kWritesPerLoad,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  port_io_attach(nullptr);
 }
 BENCHMARK(BM_FrequencyLoad)->Repetitions(5);
 

@@ -15,22 +15,16 @@ namespace {
 
 using namespace dds_test;
 
-class LineDriverTest : public ::testing::Test {
+class LineDriverTest : public ::testing::Test, protected TestLink {
  protected:
   void SetUp() override {
-    begin_dds_test(&saved_);
-    port_io_attach(&port);
-    ASSERT_EQ(io_select_port(2).message(), "");
-    slowdown_count = &increments;
-  }
-  void TearDown() override {
-    slowdown_count = nullptr;
-    end_dds_test(saved_);
+    io.attach(&port);
+    ASSERT_EQ(io.select_port(2).message(), "");
+    lines.count_slowdown_in(&increments);
   }
 
   RecordingPort port;
   std::uint64_t increments = 0;  // of every slow-down delay since SetUp
-  VfoSettings saved_;
 };
 
 TEST_F(LineDriverTest, SendsLatchXorMask) {
@@ -44,19 +38,19 @@ TEST_F(LineDriverTest, SendsLatchXorMask) {
     SCOPED_TRACE(testing::Message() << "mask " << int{c.mask} << " latch " << int{c.latch});
     port.data.clear();
     settings.inversion_mask = c.mask;
-    output_latch = c.latch;
-    port_write();
+    lines.set_latch(c.latch);
+    lines.write_latch();
     EXPECT_EQ(port.data, std::vector<std::uint8_t>{c.sent});
-    EXPECT_EQ(output_latch, c.latch);
+    EXPECT_EQ(lines.latch(), c.latch);
   }
 }
 
 TEST_F(LineDriverTest, ClearingAClearBitStillWritesAndWaits) {
   settings.inversion_mask = 0x00;
   settings.slowdown = 7;
-  output_latch = 0x06;
-  port_clear_bits(kSdata);
-  port_clear_bits(kSdata);
+  lines.set_latch(0x06);
+  lines.clear_lines(kSdata);
+  lines.clear_lines(kSdata);
   EXPECT_EQ(port.data, (std::vector<std::uint8_t>{0x06, 0x06}));
   EXPECT_EQ(increments, 14u);
 }
@@ -64,28 +58,28 @@ TEST_F(LineDriverTest, ClearingAClearBitStillWritesAndWaits) {
 TEST_F(LineDriverTest, SettingASetBitStillWritesAndWaits) {
   settings.inversion_mask = 0xFF;
   settings.slowdown = 3;
-  output_latch = 0x04;
-  port_set_bits(kFsync);
+  lines.set_latch(0x04);
+  lines.set_lines(kFsync);
   EXPECT_EQ(port.data, std::vector<std::uint8_t>{0xFB});
   EXPECT_EQ(increments, 3u);
 }
 
 TEST_F(LineDriverTest, ClearAllThenFsyncWritesMaskThenFsyncThroughMask) {
   settings.inversion_mask = 0xFF;
-  output_latch = 0xA5;
-  port_clear_bits(0xFF);
-  port_set_bits(kFsync);
-  EXPECT_EQ(output_latch, 0x04);
+  lines.set_latch(0xA5);
+  lines.clear_lines(0xFF);
+  lines.set_lines(kFsync);
+  EXPECT_EQ(lines.latch(), 0x04);
   EXPECT_EQ(port.data, (std::vector<std::uint8_t>{0xFF, 0xFB}));
 }
 
 TEST_F(LineDriverTest, MaskAndSlowdownCountFromTheNextWrite) {
   settings.inversion_mask = 0xFF;
   settings.slowdown = 5;
-  port_set_bits(kSclk);
+  lines.set_lines(kSclk);
   settings.inversion_mask = 0x00;
   settings.slowdown = 11;
-  port_set_bits(kSclk);
+  lines.set_lines(kSclk);
   EXPECT_EQ(port.data, (std::vector<std::uint8_t>{0xFD, 0x02}));
   EXPECT_EQ(increments, 16u);
 }
@@ -95,15 +89,10 @@ TEST(SlowdownDelay, MakesExactlyCountIncrementsAndEnds) {
     std::uint16_t count;
     std::uint64_t increments;
   } const kCases[] = {{0, 0}, {1, 1}, {1000, 1000}, {65534, 65534}, {65535, 65535}};
-  std::uint64_t increments = 0;
-  slowdown_count = &increments;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.count);
-    increments = 0;
-    slowdown_delay(c.count);
-    EXPECT_EQ(increments, c.increments);
+    EXPECT_EQ(slowdown_delay(c.count), c.increments);
   }
-  slowdown_count = nullptr;
 }
 
 TEST_F(LineDriverTest, SelectPinsAreStatusBits5And4WithoutMaskOrDelay) {
@@ -116,21 +105,21 @@ TEST_F(LineDriverTest, SelectPinsAreStatusBits5And4WithoutMaskOrDelay) {
     for (const Case& c : kCases) {
       SCOPED_TRACE(testing::Message() << "mask " << int{mask} << " status " << int{c.status});
       settings.inversion_mask = mask;
-      output_latch = 0x06;
+      lines.set_latch(0x06);
       port.status = c.status;
       const int reads = port.status_reads;
-      EXPECT_EQ(read_select_pins(), c.vfo);
+      EXPECT_EQ(lines.read_select_pins(), c.vfo);
       EXPECT_EQ(port.status_reads, reads + 1);
       EXPECT_EQ(increments, 0u);
-      EXPECT_EQ(output_latch, 0x06);
+      EXPECT_EQ(lines.latch(), 0x06);
       EXPECT_TRUE(port.data.empty());
     }
   }
 }
 
 TEST_F(LineDriverTest, NothingConnectedReadsVfoD) {
-  port_io_attach(nullptr);  // no port at all: inputs float high
-  EXPECT_EQ(read_select_pins(), 3);
+  io.attach(nullptr);  // no port at all: inputs float high
+  EXPECT_EQ(lines.read_select_pins(), 3);
 }
 
 TEST(PrinterPort, FixedTable) {

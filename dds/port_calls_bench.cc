@@ -6,7 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/settings.h"
-#include "dds/dds.h"
+#include "core/station.h"
+#include "dds/dds_link.h"
 #include "dds/line_driver.h"
 #include "port/fake_ftdi_calls.h"
 #include "port/fake_gpiod_calls.h"
@@ -20,16 +21,16 @@ namespace {
 // Initialises the link on `port`, then loads a new word per iteration.
 template <typename CountCalls>
 void run_retunes(benchmark::State& state, PortBackend* port, CountCalls count_calls) {
-  const VfoSettings saved = settings;
-  settings = default_settings();
-  settings.slowdown = 0;
-  port_io_attach(port);
-  freq1_active = false;
-  dds_initialise();
+  Station station;
+  station.settings = default_settings();
+  station.settings.slowdown = 0;
+  PortIo io(port);
+  DdsLink link(station, io);
+  link.initialise();
   const double init_calls = static_cast<double>(count_calls());
   std::int32_t word = 23'450'521;
   for (auto _ : state) {
-    dds_load_frequency(word);
+    link.load_frequency(word);
     ++word;
   }
   const double per_retune =
@@ -37,8 +38,6 @@ void run_retunes(benchmark::State& state, PortBackend* port, CountCalls count_ca
   state.counters["calls_per_retune"] = per_retune;
   state.counters["calls_per_write"] = per_retune / double{kWritesPerLoad};
   state.counters["calls_per_init"] = init_calls;
-  port_io_attach(nullptr);
-  settings = saved;
 }
 
 void BM_RetuneGpioCalls(benchmark::State& state) {

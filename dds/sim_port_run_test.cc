@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "core/tuning.h"
+#include "core/station.h"
 #include "dds/chip_model.h"
-#include "dds/dds.h"
+#include "dds/dds_link.h"
 #include "dds/dds_test_support.h"
 #include "dds/line_driver.h"
 #include "dds/trace_reader.h"
@@ -23,29 +23,23 @@ namespace ddsvfo {
 namespace {
 
 using dds_test::Words;
-using dds_test::begin_dds_test;
-using dds_test::end_dds_test;
+using dds_test::TestLink;
 
 TEST(SimPort, ExternalSelectorFollowsTheFile) {
   const ScratchDirectory scratch;
   const std::string file = scratch.file("status");
   SimPort port(file);
-  port_io_attach(&port);
-  ASSERT_EQ(io_select_port(3).message(), "");
+  TestLink t;
+  t.io.attach(&port);
+  ASSERT_EQ(t.io.select_port(3).message(), "");
   write_text_file(file, "0x20");
-  EXPECT_EQ(read_select_pins(), 2);
+  EXPECT_EQ(t.lines.read_select_pins(), 2);
   write_text_file(file, "0x10");
-  EXPECT_EQ(read_select_pins(), 1);
-  port_io_attach(nullptr);
+  EXPECT_EQ(t.lines.read_select_pins(), 1);
 }
 
-class SimTraceRun : public ::testing::Test {
+class SimTraceRun : public ::testing::Test, protected TestLink {
  protected:
-  void SetUp() override {
-    begin_dds_test(&saved_);
-  }
-  void TearDown() override { end_dds_test(saved_); }
-  VfoSettings saved_;
   ScratchDirectory scratch_;
 };
 
@@ -58,20 +52,20 @@ TEST_F(SimTraceRun, DecodesIntoStartUpAndTwoLoads) {
   std::unique_ptr<PortBackend> port;
   const std::string error = make_port_backend(options, &port).message();
   ASSERT_NE(port, nullptr) << error;
-  port_io_attach(port.get());
+  io.attach(port.get());
 
   std::vector<std::uint8_t> bytes;
   int bad_line = -1;
-  dds_initialise();
-  EXPECT_EQ(dds_port_problem(), "");
+  link.initialise();
+  EXPECT_EQ(link.port_problem(), "");
   ASSERT_TRUE(parse_trace(read_text_file(options.trace_file), &bytes, &bad_line)) << bad_line;
   EXPECT_EQ(bytes.size(), 552u);  // on disk at the end of the initialisation
 
-  dds_load_frequency(0);  // VFO A at 0 Hz
+  link.load_frequency(0);  // VFO A at 0 Hz
   ASSERT_TRUE(parse_trace(read_text_file(options.trace_file), &bytes, &bad_line)) << bad_line;
   EXPECT_EQ(bytes.size(), 552u + 250u);
-  dds_load_frequency(172);  // 1 Hz: 2^32 / 25e6 = 171.798..., rounded
-  port_io_attach(nullptr);
+  link.load_frequency(172);  // 1 Hz: 2^32 / 25e6 = 171.798..., rounded
+  io.attach(nullptr);
   port.reset();
 
   ASSERT_TRUE(parse_trace(read_text_file(options.trace_file), &bytes, &bad_line)) << bad_line;

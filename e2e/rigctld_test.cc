@@ -22,7 +22,7 @@
 #include "console/memory_console.h"
 #include "console/screen.h"
 #include "core/settings.h"
-#include "core/tuning.h"
+#include "core/station.h"
 #include "dds/chip_model.h"
 #include "dds/trace_reader.h"
 #include "e2e/loopback_client.h"
@@ -265,26 +265,28 @@ TEST_F(NetworkControl, RawClientGetsTheBytesOfEachReply) {
 // The main screen as a fresh drawing of `s` shows it, drawn by the panel's
 // own code on the in-memory console: the model the program's screen must
 // match after any sequence of changes. Rows 21 and 23 are the port's and the
-// network's lines as given.
-Screen model_screen(const VfoSettings& s, const std::string& port_line,
+// network's lines as given. `s` takes the frequencies as the model's clamp
+// leaves them, as the program's does.
+Screen model_screen(VfoSettings& s, const std::string& port_line,
                     const std::string& network_line) {
   static MemoryConsole console;
-  static RecordingPort port;
+  RecordingPort port;
   port.description = port_line;
-  port_io_attach(&port);
+  PortIo io(&port);
+  Station station;
+  station.settings = s;
+  station.update_derived_values();
+  station.clamp_frequencies();
+  s = station.settings;  // the frequencies as the clamp leaves them
+  MainScreen main_screen(station, io);
   console_attach(&console);
-  settings = s;
-  update_derived_values();
-  clamp_frequencies();
   console_set_background(kBlue);
   console_set_foreground(kWhite);
   console_clear();
-  draw_static_screen();
-  draw_values();
-  draw_network_line(network_line);
-  const Screen screen = console_screen();
-  port_io_attach(nullptr);
-  return screen;
+  main_screen.draw_static();
+  main_screen.draw_values();
+  main_screen.draw_network_line(network_line);
+  return console_screen();
 }
 
 // The cells where the terminal differs from the model, as text for a
@@ -376,7 +378,6 @@ TEST_F(NetworkControl, TheScreenIsAFreshDrawingAfterEveryChangeFromAnySource) {
     }
     // The program's clamp follows a new clock; the model's does the same.
     const Screen model = model_screen(s, port_line, network_line);
-    for (int k = 0; k < kVfoCount; ++k) s.frequency[k] = settings.frequency[k];
     std::string seen = "(not looked at)";
     for (int i = 0; i < 300 && !seen.empty(); ++i) {
       session_->pump(10);

@@ -32,6 +32,7 @@
 #include "console/memory_console.h"
 #include "core/settings.h"
 #include "core/settings_image.h"
+#include "core/station.h"
 #include "store/file_system.h"
 #include "store/settings_check.h"
 #include "app/settings_report.h"
@@ -315,7 +316,7 @@ Bytes image_bytes(const VfoSettings& record) {
 }
 
 // Every save that said so left exactly the record behind the name.
-void check_saved_file(const MemoryFileSystem& fs, bool saved) {
+void check_saved_file(const MemoryFileSystem& fs, const VfoSettings& settings, bool saved) {
   if (!saved) return;
   const std::shared_ptr<Node> node = fs.follow(kSettingsFileName);
   check(node != nullptr && node->kind == Node::kRegular && node->tail == 0);
@@ -397,11 +398,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryConsole console;
   console_attach(&console);
   file_system_attach(&fs);
-  settings = VfoSettings{};
-  defaults_installed = false;
+  Station station;
+  const VfoSettings& settings = station.settings;
   auto file = std::make_unique<SettingsFile>();
 
-  load_and_report_settings(*file);
+  load_and_report_settings(*file, station);
 
   VfoSettings in_use = settings;
   check(!replace_out_of_model_values(in_use));
@@ -413,21 +414,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VfoSettings expected = decode_settings(image);
     const bool repaired = replace_out_of_model_values(expected);
     check(image_bytes(settings) == image_bytes(expected));
-    check(defaults_installed == repaired);
+    check(station.defaults_installed == repaired);
   } else {
     check(image_bytes(settings) == image_bytes(default_settings()));
-    check(defaults_installed);
+    check(station.defaults_installed);
   }
   bool saved = said_saved();
-  check_saved_file(fs, saved);
+  check_saved_file(fs, settings, saved);
   check(fs.open_descriptors() <= 1);
   check_no_temporary_left(fs, saved);
 
   // The exit save, under the same faults.
   console_clear();
-  save_and_report_settings(*file);
+  save_and_report_settings(*file, settings);
   saved = said_saved();
-  check_saved_file(fs, saved);
+  check_saved_file(fs, settings, saved);
   check(fs.open_descriptors() <= 1);
   check_no_temporary_left(fs, saved);
   if (special != nullptr) check(special->kind == special_kind && !saved);
@@ -437,11 +438,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs.faults = Faults{};
     const VfoSettings saved = settings;
     console_clear();
-    settings = VfoSettings{};
-    defaults_installed = false;
-    load_and_report_settings(*file);
-    check(image_bytes(settings) == image_bytes(saved));
-    check(!defaults_installed && screen_lines().empty());
+    Station again;
+    load_and_report_settings(*file, again);
+    check(image_bytes(again.settings) == image_bytes(saved));
+    check(!again.defaults_installed && screen_lines().empty());
   }
 
   // A file that could not be read was left as it was, whatever came after.

@@ -7,7 +7,7 @@
 
 #include "core/settings.h"
 #include "core/settings_image.h"
-#include "core/tuning.h"
+#include "core/station.h"
 #include "store/settings_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,15 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (replace_out_of_model_values(record)) std::abort();
   if (record.port_number < 1 || record.port_number > 3 || record.selected_vfo > 3) std::abort();
 
-  settings = record;
-  update_derived_values();
+  Station station;
+  station.settings = record;
+  station.update_derived_values();
   for (int pass = 0; pass < 3; ++pass) {
-    clamp_frequencies();
+    station.clamp_frequencies();
     for (int vfo = 0; vfo < kVfoCount; ++vfo) {
-      settings.selected_vfo = static_cast<std::uint8_t>(vfo);
-      (void)compute_tuning_word();
+      station.settings.selected_vfo = static_cast<std::uint8_t>(vfo);
+      (void)station.compute_tuning_word();
     }
   }
-  (void)encode_settings(settings);
+  (void)encode_settings(station.settings);
   return 0;
 }

@@ -47,11 +47,9 @@ TEST(MakePortBackend, SimDescribesItselfTracedOrNot) {
     const std::string error = make_port_backend(options, &port).message();
     ASSERT_NE(port, nullptr) << error;
     EXPECT_EQ(port->select_port(printer_port(1)).message(), "");
-    port_io_attach(port.get());
-    EXPECT_EQ(io_describe_port(), "simulated");
-    port_io_attach(nullptr);
+    EXPECT_EQ(PortIo(port.get()).describe(), "simulated");
   }
-  EXPECT_EQ(io_describe_port(), "not available: no port backend");
+  EXPECT_EQ(PortIo().describe(), "not available: no port backend");
 }
 
 }  // namespace

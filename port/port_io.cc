@@ -4,42 +4,36 @@
 
 namespace ddsvfo {
 
-namespace {
-PortBackend* g_backend = nullptr;
+void PortIo::set_slowdown(std::uint16_t count) {
+  if (backend_) backend_->set_slowdown(count);
 }
 
-void port_io_attach(PortBackend* backend) { g_backend = backend; }
-
-void io_set_slowdown(std::uint16_t count) {
-  if (g_backend) g_backend->set_slowdown(count);
+Status PortIo::select_port(int number) {
+  return backend_ ? backend_->select_port(printer_port(number)) : Status::OK();
 }
 
-Status io_select_port(int number) {
-  return g_backend ? g_backend->select_port(printer_port(number)) : Status::OK();
-}
-
-std::string io_take_port_warning() { return g_backend ? g_backend->take_warning() : ""; }
+std::string PortIo::take_port_warning() { return backend_ ? backend_->take_warning() : ""; }
 
 // Every port write of the link comes through here. Its few instructions
 // start a cache line of their own, so that the cost of a write does not
 // change with where the linker happens to place them (a straddling copy
 // measured a fifth slower through the simulator).
-[[gnu::aligned(64)]] void io_write_data(std::uint8_t value) {
-  if (g_backend) g_backend->write_data(value);
+[[gnu::aligned(64)]] void PortIo::write_data(std::uint8_t value) {
+  if (backend_) backend_->write_data(value);
 }
 
-std::uint8_t io_read_status() { return g_backend ? g_backend->read_status() : 0xFF; }
+std::uint8_t PortIo::read_status() { return backend_ ? backend_->read_status() : 0xFF; }
 
-void io_flush() {
-  if (g_backend) g_backend->flush();
+void PortIo::flush() {
+  if (backend_) backend_->flush();
 }
 
-std::string io_describe_port() {
-  return g_backend ? g_backend->describe() : port_not_available("no port backend");
+std::string PortIo::describe() const {
+  return backend_ ? backend_->describe() : port_not_available("no port backend");
 }
 
-bool io_port_available() { return g_backend && g_backend->available(); }
+bool PortIo::port_available() const { return backend_ && backend_->available(); }
 
-std::string io_losses() { return g_backend ? g_backend->losses() : ""; }
+std::string PortIo::losses() { return backend_ ? backend_->losses() : ""; }
 
 }  // namespace ddsvfo

@@ -58,30 +58,42 @@ class PortBackend {
   virtual std::string losses() { return ""; }
 };
 
-// Chooses the backend for every later access. The backend must outlive its use.
-void port_io_attach(PortBackend* backend);
-
-// The platform operations. Without an attached backend every port can be
+// The platform operations over the backend in use, as the DDS link, the
+// screens and the exit use them. Without a backend every port can be
 // selected, a write goes nowhere and a read gives 0xFF, as on a PC without
-// that port.
-// REQUIRES: 1 <= number <= 3 (the settings file's load repairs any other).
-Status io_select_port(int number);
-// The attached backend's take_warning; "" without one.
-std::string io_take_port_warning();
-void io_write_data(std::uint8_t value);
-std::uint8_t io_read_status();
-// Tells the attached backend that a complete operation has ended.
-void io_flush();
-// The attached backend's describe(); "not available: no port backend"
-// without one.
-std::string io_describe_port();
-// The attached backend's available(); false without one.
-bool io_port_available();
-// Gives the attached backend the slow-down for its next selection; the DDS
-// link calls it just before io_select_port.
-void io_set_slowdown(std::uint16_t count);
-// The attached backend's losses; "" without one.
-std::string io_losses();
+// that port. app/ creates one and attaches the backend it chose.
+class PortIo {
+ public:
+  PortIo() = default;
+  explicit PortIo(PortBackend* backend) : backend_(backend) {}
+  PortIo(const PortIo&) = delete;
+  PortIo& operator=(const PortIo&) = delete;
+
+  // Chooses the backend for every later access (null for none). The
+  // backend must outlive its use.
+  void attach(PortBackend* backend) { backend_ = backend; }
+
+  // REQUIRES: 1 <= number <= 3 (the settings file's load repairs any other).
+  Status select_port(int number);
+  // The backend's take_warning; "" without one.
+  std::string take_port_warning();
+  void write_data(std::uint8_t value);
+  std::uint8_t read_status();
+  // Tells the backend that a complete operation has ended.
+  void flush();
+  // The backend's describe(); "not available: no port backend" without one.
+  std::string describe() const;
+  // The backend's available(); false without one.
+  bool port_available() const;
+  // Gives the backend the slow-down for its next selection; the DDS link
+  // calls it just before select_port.
+  void set_slowdown(std::uint16_t count);
+  // The backend's losses; "" without one.
+  std::string losses();
+
+ private:
+  PortBackend* backend_ = nullptr;
+};
 
 }  // namespace ddsvfo
 

@@ -29,7 +29,7 @@ TEST_F(SaveUnderKillTest, FileIsAlwaysTheOldOrTheNewRecord) {
   const Bytes bytes_b = bytes_of(record_b);
   SettingsFile file;
   settings = record_a;
-  (void)file.save();
+  (void)file.save(settings);
 
   // The seed is fixed; when the kill lands still depends on the scheduler,
   // which is the point. The delays span from before the first save starts
@@ -45,7 +45,7 @@ TEST_F(SaveUnderKillTest, FileIsAlwaysTheOldOrTheNewRecord) {
       // Saves the two records by turns until killed.
       for (unsigned n = 0;; ++n) {
         settings = (n % 2 == 0) ? record_b : record_a;
-        (void)file.save();
+        (void)file.save(settings);
       }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
@@ -71,7 +71,7 @@ TEST_F(SaveUnderKillTest, FileIsAlwaysTheOldOrTheNewRecord) {
 
   // The next save clears what the killed ones left.
   settings = record_b;
-  (void)file.save();
+  (void)file.save(settings);
   EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
   EXPECT_EQ(file_bytes(kSettingsFileName), bytes_b);
 }

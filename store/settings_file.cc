@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/settings.h"
+#include "core/station.h"
 #include "core/settings_image.h"
 #include "store/file_system.h"
 #include "store/follow_links.h"
@@ -78,13 +79,13 @@ Status held_elsewhere(const std::string& path, pid_t holder) {
 
 SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {}
 
-void SettingsFile::install_defaults_and_save(SettingsLoad& load) {
-  install_defaults();
+void SettingsFile::install_defaults_and_save(Station& station, SettingsLoad& load) {
+  station.install_defaults();
   if (!not_saving_.ok()) {
     load.not_saving = not_saving_;
     return;
   }
-  load.saved = save();
+  load.saved = save(station.settings);
   if (load.saved.ok() && lock_.take(path_) == SettingsLock::State::kHeldElsewhere) {
     // Another run made the file at the same moment, and holds it.
     not_saving_ = held_elsewhere(path_, lock_.holder());
@@ -92,7 +93,7 @@ void SettingsFile::install_defaults_and_save(SettingsLoad& load) {
   }
 }
 
-SettingsLoad SettingsFile::load() {
+SettingsLoad SettingsFile::load(Station& station) {
   FileSystem& fs = file_system();
   SettingsLoad load;
   not_saving_ = Status::OK();
@@ -119,7 +120,7 @@ SettingsLoad SettingsFile::load() {
   }
   if (followed.ok() && (!target.exists || open_error == ENOENT)) {
     load.read = Status::NotFound(path_, errno_text(ENOENT));
-    install_defaults_and_save(load);
+    install_defaults_and_save(station, load);
     return load;
   }
 
@@ -150,7 +151,7 @@ SettingsLoad SettingsFile::load() {
     } else if (!short_file && not_saving_.ok()) {
       not_saving_ = Status::IOError(path_, "unreadable (" + reason_of(load.read, name) + ")");
     }
-    install_defaults_and_save(load);
+    install_defaults_and_save(station, load);
     // Without the defaults in its place (a full disk) the file goes back to
     // its name, as it was.
     if (!load.kept_as.empty() && !load.saved.ok() &&
@@ -159,18 +160,18 @@ SettingsLoad SettingsFile::load() {
     }
     return load;
   }
-  settings = decode_settings(image);
-  if (replace_out_of_model_values(settings)) {
+  station.settings = decode_settings(image);
+  if (replace_out_of_model_values(station.settings)) {
     load.values_replaced = true;
     // The same pause as after installing the defaults, so the lines are read.
-    defaults_installed = true;
+    station.defaults_installed = true;
     // Longer than a record and with values no save writes: a file of some
     // other kind, which the save would cut to 112 bytes. It is kept aside
     // now, and the record as repaired takes its place.
     if (size > static_cast<off_t>(image.size()) && not_saving_.ok() &&
         fs.check_writable(target.path.c_str()) == 0 &&
         keep_aside(fs, target.path, &load.kept_as).ok()) {
-      load.saved = save();
+      load.saved = save(station.settings);
       if (load.saved.ok()) {
         (void)lock_.take(path_);
       } else if (fs.rename(load.kept_as.c_str(), target.path.c_str()) == 0) {
@@ -180,12 +181,12 @@ SettingsLoad SettingsFile::load() {
   }
   if (!not_saving_.ok()) {
     load.not_saving = not_saving_;
-    defaults_installed = true;  // the pause, so that the operator reads why
+    station.defaults_installed = true;  // the pause, so that the operator reads why
   }
   return load;
 }
 
-Status SettingsFile::save() {
+Status SettingsFile::save(const VfoSettings& settings) {
   if (!not_saving_.ok()) return not_saving_;
   const SettingsImage image = encode_settings(settings);
   return replace_file(path_.c_str(), image.data(), image.size());

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "base/status.h"
+#include "core/settings.h"
+#include "core/station.h"
 #include "store/settings_lock.h"
 
 namespace ddsvfo {
@@ -56,8 +58,8 @@ class SettingsFile {
   // The file's name as given, for the messages.
   const std::string& path() const { return path_; }
 
-  // Fills `settings` from the file's first 112 bytes, or installs the
-  // defaults (setting defaults_installed). Only a missing file, or one
+  // Fills the station's settings from the file's first 112 bytes, or
+  // installs the defaults (setting its defaults_installed). Only a missing file, or one
   // shorter than the record, gets a fresh file of the defaults at once; a
   // short one is first kept aside (see kInvalidSuffix), and where that is
   // not possible it is left as it is. A file that cannot be read (no
@@ -70,18 +72,18 @@ class SettingsFile {
   // repaired record written at once. Takes the file's lock; when another
   // run holds it, the record is still read, nothing is written, and
   // defaults_installed is set so that the operator reads why.
-  [[nodiscard]] SettingsLoad load();
+  [[nodiscard]] SettingsLoad load(Station& station);
 
   // Stores `settings`, replacing the file atomically, or rewriting it in
   // place where the directory or the disk allows no replacement (see
   // replace_file.h, whose outcome this is). After a load that made
   // not_saving, nothing is written and that reason is returned.
-  Status save();
+  Status save(const VfoSettings& settings);
 
  private:
   // Installs the defaults and, unless the file is not to be written, saves
   // them and takes the lock on the new file.
-  void install_defaults_and_save(SettingsLoad& load);
+  void install_defaults_and_save(Station& station, SettingsLoad& load);
 
   std::string path_;
   SettingsLock lock_;

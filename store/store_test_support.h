@@ -13,6 +13,7 @@
 
 #include "core/settings.h"
 #include "core/settings_image.h"
+#include "core/station.h"
 #include "store/faulty_file_system.h"
 #include "store/file_system.h"
 #include "testing/scratch_directory.h"
@@ -44,14 +45,13 @@ inline VfoSettings sample_record() {
 
 class StoreTest : public ::testing::Test {
  protected:
-  StoreTest() {
-    settings = VfoSettings{};
-    defaults_installed = false;
-  }
   ~StoreTest() override { file_system_attach(nullptr); }
 
   ScratchDirectory scratch;
   FaultyFileSystem faulty;
+  Station station;  // the record cleared
+  VfoSettings& settings = station.settings;
+  bool& defaults_installed = station.defaults_installed;
 };
 
 }  // namespace ddsvfo

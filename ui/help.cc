@@ -108,7 +108,7 @@ void write_page(const Page& page) {
 
 }  // namespace
 
-void show_help() {
+void show_help(MainScreen& screen) {
   console_set_foreground(kYellow);
   for (const Page* page : kPages) {
     console_clear();
@@ -118,7 +118,7 @@ void show_help() {
     wait_any_key();
   }
   console_clear();
-  draw_static_screen();
+  screen.draw_static();
 }
 
 }  // namespace ddsvfo

@@ -5,12 +5,14 @@
 #ifndef DDSVFO_UI_HELP_H_
 #define DDSVFO_UI_HELP_H_
 
+#include "ui/main_screen.h"
+
 namespace ddsvfo {
 
 // Shows the pages in turn, each until one key (wait_any_key), then clears the
-// screen and draws the static frame; the values follow at the main loop's
+// screen and draws the static frame of `screen`; the values follow at the main loop's
 // next pass. Changes no setting and sends nothing to the DDS.
-void show_help();
+void show_help(MainScreen& screen);
 
 }  // namespace ddsvfo
 

@@ -120,8 +120,8 @@ class Help : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     // Help is opened from the main screen, with the cursor hidden.
-    draw_static_screen();
-    draw_values();
+    main_screen.draw_static();
+    main_screen.draw_values();
   }
   void TearDown() override {
     console.on_idle = nullptr;
@@ -135,7 +135,7 @@ class Help : public UiTest {
       seen.push_back(page_on_screen());
       key(console);
     };
-    show_help();
+    show_help(main_screen);
     console.on_idle = nullptr;
     return seen;
   }
@@ -161,7 +161,7 @@ TEST_F(Help, ShowsThreePagesInYellowOnBlueWithoutScrolling) {
     console.push_char(' ');
   };
 
-  show_help();
+  show_help(main_screen);
 
   EXPECT_THAT(pages, testing::ElementsAreArray(kPages));
   EXPECT_THAT(yellow_on_blue, testing::Each(true));

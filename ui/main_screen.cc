@@ -5,45 +5,20 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/extended.h"
 #include "base/hex.h"
 #include "console/console.h"
 #include "console/number_format.h"
 #include "core/settings.h"
-#include "core/tuning.h"
+#include "core/station.h"
 #include "port/port_io.h"
 #include "port/printer_ports.h"
 
 namespace ddsvfo {
 
 namespace {
-
-bool same(Extended a, Extended b) { return same_bits(a, b); }
-bool same(std::int32_t a, std::int32_t b) { return a == b; }
-
-// The text of one number of the panel, formatted again only when the value
-// it shows differs, bit for bit, from the last one: a pass mostly changes one
-// frequency, and a number through MPFR costs about half a microsecond. Keyed
-// by the value itself, the text cannot go stale whatever changed the setting.
-template <typename Value>
-class FieldText {
- public:
-  template <typename Format>
-  std::string_view of(Value value, Format format) {
-    if (!filled_ || !same(value, value_)) {
-      text_ = format(value);
-      value_ = value;
-      filled_ = true;
-    }
-    return text_;
-  }
-
- private:
-  bool filled_ = false;
-  Value value_{};
-  std::string text_;
-};
 
 // A VFO's frequency in kHz, as the panel's table has it: frequency / 1000
 // + 0.0001 in extended precision, three decimals in eight characters. For a
@@ -68,14 +43,6 @@ std::string kilohertz_text(std::int32_t hertz) {
   if (text.size() < 8) text.insert(0, 8 - text.size(), ' ');
   return text;
 }
-
-FieldText<std::int32_t> frequency_text[kVfoCount];
-FieldText<Extended> multiplier_text[kVfoCount];
-FieldText<Extended> offset_text[kVfoCount];
-FieldText<Extended> clock_text;
-FieldText<std::int32_t> slowdown_text;
-FieldText<std::int32_t> mask_text;
-FieldText<std::int32_t> port_text;
 
 std::string decimal_text(std::int32_t value) { return format_integer(value, 0); }
 
@@ -126,11 +93,13 @@ void write_vfo_parameter(int column, int vfo, int key_number, const char* label,
   console_write_text(tail);
 }
 
-void draw_vfo(int i) {
+}  // namespace
+
+void MainScreen::draw_vfo(int i) {
   const char letter = static_cast<char>('A' + i);
 
   console_move_to(2, i + 2);
-  if (i == settings.selected_vfo) {
+  if (i == station_.settings.selected_vfo) {
     console_set_foreground(kWhite);
     console_set_background(kRed);
   } else {
@@ -140,12 +109,12 @@ void draw_vfo(int i) {
   console_write_text(" VFO ");
   console_write_char(letter);
   console_write_text(" = ");
-  console_write_text(frequency_text[i].of(settings.frequency[i], kilohertz_text));
+  console_write_text(frequency_text_[i].of(station_.settings.frequency[i], kilohertz_text));
   console_write_text(" kHz ");
   // The red ends with the line's last blank.
   const int after_line = console_screen().cursor_column();
   blank_through(kVfoLineEnd);
-  if (transmit.ptt && i == on_air_vfo()) {
+  if (station_.transmit.ptt && i == station_.on_air_vfo()) {
     // Keyed: "TX" in light red just after the line, or over its last blank
     // when the widest values leave no room before the key hints.
     console_move_to(after_line + 1 <= kVfoLineEnd ? after_line : kVfoLineEnd - 1, i + 2);
@@ -154,18 +123,20 @@ void draw_vfo(int i) {
   }
 
   write_vfo_parameter(3, i, i + 1, "Multiplier ",
-                      multiplier_text[i].of(settings.multiplier[i],
+                      multiplier_text_[i].of(station_.settings.multiplier[i],
                                             [](Extended m) { return format_fixed(m, 0, 2); }),
                       " ");
   blank_through(kMultiplierEnd);
   write_vfo_parameter(30, i, i + 5, "Offset ",
-                      offset_text[i].of(settings.offset[i],
+                      offset_text_[i].of(station_.settings.offset[i],
                                         [](Extended hertz) {
                                           return format_fixed(hertz / Extended(1000), 0, 3);
                                         }),
                       " kHz ");
   blank_through(kOffsetEnd);
 }
+
+namespace {
 
 // Hertz, 0 or more, as megahertz with six decimals: 7074000 gives
 // "7.074000". From the integer, with no MPFR call, as kilohertz_text.
@@ -176,7 +147,9 @@ std::string megahertz_text(long long hertz) {
 }
 
 // A real number of hertz in MHz to the hertz.
-std::string megahertz_text(Extended hertz) { return format_fixed(hertz / Extended(1'000'000), 0, 6); }
+std::string megahertz_text(Extended hertz) {
+  return format_fixed(hertz / Extended(1'000'000), 0, 6);
+}
 
 // The two parts of row 17, grey and white on red.
 struct OutputRow {
@@ -184,8 +157,8 @@ struct OutputRow {
   std::string notice;
 };
 
-OutputRow output_row_text(const SelectedOutput& output, unsigned stuck) {
-  const std::string ceiling = megahertz_text(output_ceiling);
+OutputRow output_row_text(const Station& station, const SelectedOutput& output, unsigned stuck) {
+  const std::string ceiling = megahertz_text(station.output_ceiling());
   OutputRow row;
   if (!output.fits) {
     const bool negative = output.output.signbit();
@@ -193,7 +166,7 @@ OutputRow output_row_text(const SelectedOutput& output, unsigned stuck) {
                  (negative ? "below -" : "above ") + ceiling + " MHz: DDS stopped";
     return row;
   }
-  const Extended made = Extended(output.word) * settings.dds_clock / kTwoTo32;
+  const Extended made = Extended(output.word) * station.settings.dds_clock / kTwoTo32;
   const std::int32_t hertz = round_to_word(made);  // |made| < dds_clock / 2
   row.text = "DDS output " + megahertz_text(std::llabs(hertz)) + " MHz";
   if (output.word < 0) row.text += " (negative word)";
@@ -210,19 +183,7 @@ OutputRow output_row_text(const SelectedOutput& output, unsigned stuck) {
   return row;
 }
 
-// What row 17 is made from, to make its text again only when it changed.
-struct OutputRowInputs {
-  SelectedOutput output;
-  Extended clock;
-  Extended ceiling;
-  unsigned stuck = 0;  // bit i: VFO i has no frequency it can tune
-
-  bool operator==(const OutputRowInputs& o) const {
-    return output.fits == o.output.fits && output.word == o.output.word &&
-           same_bits(output.output, o.output.output) && same_bits(clock, o.clock) &&
-           same_bits(ceiling, o.ceiling) && stuck == o.stuck;
-  }
-};
+}  // namespace
 
 // Row 17: the output the chip makes for the selected VFO, in the frame's
 // grey: the word times the clock / 2^32, to the hertz, what the chip's
@@ -233,24 +194,25 @@ struct OutputRowInputs {
 // alone is above the ceiling (no frequency of it can be tuned) is named in
 // white on red after the output. Written across the whole row, so that a
 // shorter text leaves nothing of a longer one.
-void draw_output_row() {
-  static bool filled = false;
-  static OutputRowInputs last;
-  static OutputRow row;
-  OutputRowInputs inputs{selected_output(), settings.dds_clock, output_ceiling, 0};
+void MainScreen::draw_output_row() {
+  OutputRowInputs inputs{station_.selected_output(), station_.settings.dds_clock,
+                         station_.output_ceiling(), 0};
   for (int i = 0; i < kVfoCount; ++i) {
-    if (!vfo_can_tune(i)) inputs.stuck |= 1u << i;
+    if (!station_.vfo_can_tune(i)) inputs.stuck |= 1u << i;
   }
-  if (!filled || !(inputs == last)) {
-    row = output_row_text(inputs.output, inputs.stuck);
-    last = inputs;
-    filled = true;
+  if (!output_row_filled_ || !(inputs == output_row_inputs_)) {
+    OutputRow row = output_row_text(station_, inputs.output, inputs.stuck);
+    output_row_text_ = std::move(row.text);
+    output_row_notice_ = std::move(row.notice);
+    output_row_inputs_ = inputs;
+    output_row_filled_ = true;
   }
+  const std::string& text = output_row_text_;
   const std::size_t width = kScreenColumns - 2;
-  const std::string notice = row.notice.substr(0, width - std::min(width, row.text.size()));
+  const std::string notice = output_row_notice_.substr(0, width - std::min(width, text.size()));
   console_move_to(3, 17);
   console_set_foreground(kLightGrey);
-  console_write_text(row.text);
+  console_write_text(text);
   if (!notice.empty()) {
     console_set_foreground(kWhite);
     console_set_background(kRed);
@@ -258,8 +220,10 @@ void draw_output_row() {
     console_set_background(kBlue);
     console_set_foreground(kLightGrey);
   }
-  console_write_text(std::string(width - std::min(width, row.text.size() + notice.size()), ' '));
+  console_write_text(std::string(width - std::min(width, text.size() + notice.size()), ' '));
 }
+
+namespace {
 
 // A status line (the port's on row 21, the network's on row 23) in the
 // frame's grey from column 3: written across the whole row, so that a
@@ -275,7 +239,7 @@ void draw_status_row(int row, std::string_view text) {
 
 }  // namespace
 
-void draw_static_screen() {
+void MainScreen::draw_static() {
   console_set_foreground(kLightGrey);
   console_move_to(28, 2);
   console_write_text("[ Use A,B,C,D or Up/Down to select VFO ]");
@@ -293,12 +257,12 @@ void draw_static_screen() {
   console_write_text("AD9832/AD9835 VFO by Quorin (v1.1)");
 }
 
-void draw_values() {
+void MainScreen::draw_values() {
   for (int i = 0; i < kVfoCount; ++i) draw_vfo(i);
 
   begin_panel_line(12, "[F] ");
   console_write_text("DDS clock frequency = ");
-  console_write_text(clock_text.of(settings.dds_clock, [](Extended hertz) {
+  console_write_text(clock_text_.of(station_.settings.dds_clock, [](Extended hertz) {
     return format_fixed(hertz / Extended(1'000'000), 9, 6);
   }));
   console_write_text(" MHz ");
@@ -306,31 +270,31 @@ void draw_values() {
 
   begin_panel_line(13, "[S] ");
   console_write_text("Port pin slowdown   = ");
-  console_write_text(slowdown_text.of(settings.slowdown, decimal_text));
+  console_write_text(slowdown_text_.of(station_.settings.slowdown, decimal_text));
   blank_through(kSlowdownEnd);
 
   begin_panel_line(14, "[I] ");
   console_write_text("Bit inversion mask  = 0x");
-  console_write_text(mask_text.of(settings.inversion_mask, [](std::int32_t mask) {
+  console_write_text(mask_text_.of(station_.settings.inversion_mask, [](std::int32_t mask) {
     return format_hex(static_cast<std::uint32_t>(mask), 2);
   }));
 
   begin_panel_line(15, "[P] ");
   console_write_text("Printer port number = ");
-  console_write_text(port_text.of(settings.port_number, decimal_text));
+  console_write_text(port_text_.of(station_.settings.port_number, decimal_text));
   console_write_text(" (");
-  console_write_text(printer_port(settings.port_number).hex);
+  console_write_text(printer_port(station_.settings.port_number).hex);
   console_write_text(")");
 
   draw_output_row();
-  draw_status_row(21, io_describe_port());  // how the bytes go out
+  draw_status_row(21, port_.describe());  // how the bytes go out
 
   begin_panel_line(16, "[V] ");
   console_write_text("VFO selection: ");
-  console_write_text(settings.external_select ? "EXTERNAL" : "KEYBOARD");
+  console_write_text(station_.settings.external_select ? "EXTERNAL" : "KEYBOARD");
 }
 
-void draw_network_line(std::string_view text) {
+void MainScreen::draw_network_line(std::string_view text) {
   draw_status_row(23, text);
   console_set_foreground(kLightGreen);
 }

@@ -19,23 +19,97 @@
 #ifndef DDSVFO_UI_MAIN_SCREEN_H_
 #define DDSVFO_UI_MAIN_SCREEN_H_
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "base/extended.h"
+#include "core/settings.h"
+#include "core/station.h"
+#include "port/port_io.h"
 
 namespace ddsvfo {
 
-// The frame. REQUIRES: the screen has just been cleared. Leaves cyan in force.
-void draw_static_screen();
+// The main screen of one station, drawn on the console; `port` says how the
+// bytes reach the port. Both must outlive the screen.
+class MainScreen {
+ public:
+  MainScreen(const Station& station, const PortIo& port) : station_(station), port_(port) {}
 
-// The values panel from the current settings, the selected VFO's output
-// (core/tuning.h's selected_output), and the port's state from its backend. Leaves light green on blue in force, the colours of the messages
-// written after the main loop ends.
-void draw_values();
+  // The frame. REQUIRES: the screen has just been cleared. Leaves cyan in force.
+  void draw_static();
 
-// The network control line on row 23: `text` in the frame's light grey,
-// written across the whole row as the port's line is, so that a shorter text
-// leaves nothing of a longer one, and cut at the row's end. Leaves light
-// green on blue in force, as draw_values does.
-void draw_network_line(std::string_view text);
+  // The values panel from the current settings, the selected VFO's output
+  // (Station::selected_output), and the port's state from its backend.
+  // Leaves light green on blue in force, the colours of the messages
+  // written after the main loop ends.
+  void draw_values();
+
+  // The network control line on row 23: `text` in the frame's light grey,
+  // written across the whole row as the port's line is, so that a shorter
+  // text leaves nothing of a longer one, and cut at the row's end. Leaves
+  // light green on blue in force, as draw_values does.
+  void draw_network_line(std::string_view text);
+
+ private:
+  // The text of one number of the panel, formatted again only when the
+  // value it shows differs, bit for bit, from the last one: a pass mostly
+  // changes one frequency, and a number through MPFR costs about half a
+  // microsecond. Keyed by the value itself, the text cannot go stale
+  // whatever changed the setting.
+  template <typename Value>
+  class FieldText {
+   public:
+    template <typename Format>
+    std::string_view of(Value value, Format format) {
+      if (!filled_ || !same(value, value_)) {
+        text_ = format(value);
+        value_ = value;
+        filled_ = true;
+      }
+      return text_;
+    }
+
+   private:
+    static bool same(Extended a, Extended b) { return same_bits(a, b); }
+    static bool same(std::int32_t a, std::int32_t b) { return a == b; }
+
+    bool filled_ = false;
+    Value value_{};
+    std::string text_;
+  };
+
+  // What row 17 is made from, to make its text again only when it changed.
+  struct OutputRowInputs {
+    SelectedOutput output;
+    Extended clock;
+    Extended ceiling;
+    unsigned stuck = 0;  // bit i: VFO i has no frequency it can tune
+
+    bool operator==(const OutputRowInputs& o) const {
+      return output.fits == o.output.fits && output.word == o.output.word &&
+             same_bits(output.output, o.output.output) && same_bits(clock, o.clock) &&
+             same_bits(ceiling, o.ceiling) && stuck == o.stuck;
+    }
+  };
+
+  void draw_vfo(int i);
+  void draw_output_row();
+
+  const Station& station_;
+  const PortIo& port_;
+  FieldText<std::int32_t> frequency_text_[kVfoCount];
+  FieldText<Extended> multiplier_text_[kVfoCount];
+  FieldText<Extended> offset_text_[kVfoCount];
+  FieldText<Extended> clock_text_;
+  FieldText<std::int32_t> slowdown_text_;
+  FieldText<std::int32_t> mask_text_;
+  FieldText<std::int32_t> port_text_;
+  bool output_row_filled_ = false;
+  OutputRowInputs output_row_inputs_;
+  std::string output_row_text_;    // in grey
+  std::string output_row_notice_;  // in white on red after it
+};
 
 }  // namespace ddsvfo
 

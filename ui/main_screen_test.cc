@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "console/number_format.h"
 #include "core/settings.h"
-#include "core/tuning.h"
+#include "core/station.h"
 #include "ui/ui_test_support.h"
 
 namespace ddsvfo {
@@ -26,8 +26,8 @@ class MainScreen : public UiTest {
   }
   // What the main loop does after a clear: the frame, then the first pass's panel.
   void draw_main_screen() {
-    draw_static_screen();
-    draw_values();
+    main_screen.draw_static();
+    main_screen.draw_values();
   }
 };
 
@@ -178,7 +178,7 @@ TEST_F(MainScreen, FrequencyTextIsTheTablesExtendedFormula) {
   draw_main_screen();
   for (const std::int32_t hertz : frequencies) {
     settings.frequency[3] = hertz;
-    draw_values();
+    main_screen.draw_values();
     const std::string text = format_fixed(Extended(hertz) / Extended(1000) + nudge, 8, 3);
     ASSERT_EQ(console_screen().row_text(5).substr(10, text.size()), text) << hertz << " Hz";
   }
@@ -256,7 +256,7 @@ TEST_F(MainScreen, OutputRowLeavesNothingOfALongerText) {
   settings.multiplier[0] = Extended(4);
   draw_main_screen();
   settings.offset[0] = Extended(0);
-  draw_values();
+  main_screen.draw_values();
   EXPECT_EQ(screen_row(17), "  DDS output 0.000000 MHz");
   EXPECT_EQ(screen_colours(17), ".." + std::string(78, 'l'));
 }
@@ -306,7 +306,7 @@ TEST_F(MainScreen, RedCoversExactlyTheSelectedLineThroughItsLastBlank) {
 TEST_F(MainScreen, RedrawWithoutClearMovesTheHighlight) {
   draw_main_screen();
   settings.selected_vfo = 1;
-  draw_values();
+  main_screen.draw_values();
 
   expect_red_exactly(3, 2, 23);
   EXPECT_EQ(screen_colours(2), ".llllllllllllllllllllll....llllllllllllllllllllllllllllllllllllllll");
@@ -317,30 +317,30 @@ TEST_F(MainScreen, RedrawShowsEveryChangedValue) {
   // earlier value; -0 and +0 are equal numbers that show differently.
   struct Step {
     const char* what;
-    void (*change)();
+    void (*change)(VfoSettings& s);
     int row;
     const char* text;
   } const kSteps[] = {
-      {"frequency", [] { settings.frequency[1] = 135'701; }, 3, "  VFO B =  135.701 kHz"},
-      {"frequency back", [] { settings.frequency[1] = 135'700; }, 3, "  VFO B =  135.700 kHz"},
-      {"offset -0", [] { settings.offset[0] = Extended::from_bits({0, 0x8000}); }, 7,
+      {"frequency", [](VfoSettings& s) { s.frequency[1] = 135'701; }, 3, "  VFO B =  135.701 kHz"},
+      {"frequency back", [](VfoSettings& s) { s.frequency[1] = 135'700; }, 3, "  VFO B =  135.700 kHz"},
+      {"offset -0", [](VfoSettings& s) { s.offset[0] = Extended::from_bits({0, 0x8000}); }, 7,
        "  [F1] Multiplier A = 1.00   [F5] Offset A = -0.000 kHz"},
-      {"offset +0", [] { settings.offset[0] = Extended(0); }, 7,
+      {"offset +0", [](VfoSettings& s) { s.offset[0] = Extended(0); }, 7,
        "  [F1] Multiplier A = 1.00   [F5] Offset A = 0.000 kHz"},
-      {"multiplier 2.5", [] { settings.multiplier[3] = Extended::decimal("2.5"); }, 10,
+      {"multiplier 2.5", [](VfoSettings& s) { s.multiplier[3] = Extended::decimal("2.5"); }, 10,
        "  [F4] Multiplier D = 2.50   [F8] Offset D = 0.000 kHz"},
-      {"clock 10 MHz", [] { settings.dds_clock = Extended(10'000'000); }, 12,
+      {"clock 10 MHz", [](VfoSettings& s) { s.dds_clock = Extended(10'000'000); }, 12,
        "  [F] DDS clock frequency = 10.000000 MHz"},
-      {"clock 25 MHz", [] { settings.dds_clock = Extended(25'000'000); }, 12,
+      {"clock 25 MHz", [](VfoSettings& s) { s.dds_clock = Extended(25'000'000); }, 12,
        "  [F] DDS clock frequency = 25.000000 MHz"},
-      {"mask 0x0A", [] { settings.inversion_mask = 0x0A; }, 14, "  [I] Bit inversion mask  = 0x0A"},
-      {"mask 0xFF", [] { settings.inversion_mask = 0xFF; }, 14, "  [I] Bit inversion mask  = 0xFF"},
+      {"mask 0x0A", [](VfoSettings& s) { s.inversion_mask = 0x0A; }, 14, "  [I] Bit inversion mask  = 0x0A"},
+      {"mask 0xFF", [](VfoSettings& s) { s.inversion_mask = 0xFF; }, 14, "  [I] Bit inversion mask  = 0xFF"},
   };
   draw_main_screen();
   for (const Step& step : kSteps) {
     SCOPED_TRACE(step.what);
-    step.change();
-    draw_values();
+    step.change(settings);
+    main_screen.draw_values();
     EXPECT_EQ(screen_row(step.row), step.text);
   }
 }
@@ -400,7 +400,7 @@ TEST_F(MainScreen, AValueDrawnOverAnyOtherLeavesWhatAFreshDrawingShows) {
         const Screen expected = fresh(after);
         fresh(before);
         settings = after;
-        draw_values();
+        main_screen.draw_values();
         for (int row = 1; row <= kScreenRows; ++row) {
           for (int column = 1; column <= kScreenColumns; ++column) {
             ASSERT_TRUE(looks_the_same(console_screen().cell(column, row),
@@ -431,15 +431,15 @@ TEST_F(MainScreen, TheKeyedTransmitVfoIsMarkedTx) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.frequency);
     settings.frequency[1] = c.frequency;
-    transmit = {.split = true, .tx_vfo = 1, .ptt = true};
+    station.transmit = {.split = true, .tx_vfo = 1, .ptt = true};
     restart_screen();
     draw_main_screen();
     EXPECT_EQ(screen_row(3), c.row);
     EXPECT_EQ(screen_colours(3), c.colours);
     EXPECT_EQ(screen_row(2), std::string(kDefaultScreen[1].first));  // the receive VFO as ever
 
-    transmit.ptt = false;
-    draw_values();
+    station.transmit.ptt = false;
+    main_screen.draw_values();
     const Screen keyed_off = console_screen();
     restart_screen();
     draw_main_screen();
@@ -449,19 +449,18 @@ TEST_F(MainScreen, TheKeyedTransmitVfoIsMarkedTx) {
     }
   }
   // Split alone, unkeyed, marks nothing.
-  transmit = {.split = true, .tx_vfo = 1, .ptt = false};
+  station.transmit = {.split = true, .tx_vfo = 1, .ptt = false};
   settings = default_settings();
   restart_screen();
   draw_main_screen();
   EXPECT_EQ(screen_row(3), "  VFO B =  135.700 kHz");
-  transmit = {};
 }
 
 TEST_F(MainScreen, PortStepsRedrawCleanlyWithoutClear) {
   settings.port_number = 3;
   draw_main_screen();
   settings.port_number = 1;
-  draw_values();
+  main_screen.draw_values();
 
   EXPECT_EQ(screen_row(15), "  [P] Printer port number = 1 (0x278)");
 }
@@ -474,12 +473,12 @@ TEST_F(MainScreen, PortLineFollowsTheBackend) {
   draw_main_screen();
   EXPECT_EQ(screen_row(21), "  not available: /dev/parport0: Permission denied");
   port.description = "simulated";
-  draw_values();
+  main_screen.draw_values();
   EXPECT_EQ(screen_row(21), "  simulated");
   EXPECT_EQ(screen_colours(21), ".." + std::string(78, 'l'));
 
   port.description = std::string(100, 'x');
-  draw_values();
+  main_screen.draw_values();
   EXPECT_EQ(screen_row(21), "  " + std::string(78, 'x'));
   EXPECT_EQ(screen_row(22), "");
   EXPECT_EQ(screen_row(20), "  [ESC] to exit");
@@ -497,7 +496,7 @@ TEST_F(MainScreen, ValuesLeaveLightGreenOnBlueForLaterMessages) {
 }
 
 TEST_F(MainScreen, StaticFrameLeavesCyanAndKeepsTheBackground) {
-  draw_static_screen();
+  main_screen.draw_static();
 
   EXPECT_EQ(console_screen().foreground(), kCyan);
   EXPECT_EQ(console_screen().background(), kBlue);
@@ -506,8 +505,8 @@ TEST_F(MainScreen, StaticFrameLeavesCyanAndKeepsTheBackground) {
 
 TEST_F(MainScreen, NetworkLineInTheFramesColoursOverwritesALongerOne) {
   draw_main_screen();
-  draw_network_line("rigctld on [::1]:4532, 2 clients");
-  draw_network_line("rigctld on 127.0.0.1:4532, 1 client");
+  main_screen.draw_network_line("rigctld on [::1]:4532, 2 clients");
+  main_screen.draw_network_line("rigctld on 127.0.0.1:4532, 1 client");
 
   EXPECT_EQ(screen_row(23), "  rigctld on 127.0.0.1:4532, 1 client");
   EXPECT_EQ(screen_colours(23), ".." + std::string(78, 'l'));  // the blanks to the row's end too

@@ -8,8 +8,8 @@
 #include "console/number_parse.h"
 #include "core/setting_ranges.h"
 #include "core/settings.h"
-#include "core/tuning.h"
-#include "dds/dds.h"
+#include "core/station.h"
+#include "dds/dds_link.h"
 #include "ui/main_screen.h"
 
 namespace ddsvfo {
@@ -27,7 +27,7 @@ constexpr int kPromptRow = 22;
 // cleared (to the blue in force) and the static frame drawn; the main loop's
 // next pass draws the values.
 template <typename Take>
-void run_prompt(std::string_view text, Take take, std::string_view typed = {}) {
+void run_prompt(MainScreen& screen, std::string_view text, Take take, std::string_view typed = {}) {
   console_move_to(kPromptColumn, kPromptRow);
   console_set_foreground(kYellow);
   console_write_text(text);
@@ -38,7 +38,7 @@ void run_prompt(std::string_view text, Take take, std::string_view typed = {}) {
   if (!take(line)) console_write_char('\a');
 
   console_clear();
-  draw_static_screen();
+  screen.draw_static();
 }
 
 // A real entry within `range`; the bounds are extended values, so an entry
@@ -51,11 +51,12 @@ bool parse_real_within(std::string_view line, const SettingRange& range, Extende
 // the low bits of its two's-complement value (so -1 is a slow-down of
 // 65535); the DDS is initialised again.
 template <typename Field>
-void prompt_link_integer(std::string_view text, Field VfoSettings::*field) {
-  run_prompt(text, [field](std::string_view line) {
+void prompt_link_integer(MainScreen& screen, DdsLink& link, std::string_view text,
+                         Field VfoSettings::*field) {
+  run_prompt(screen, text, [&link, field](std::string_view line) {
     std::int32_t value;
     if (!parse_integer(line, value)) return false;
-    dds_change_setting(field, static_cast<Field>(value));
+    link.store_and_reinitialise(field, static_cast<Field>(value));
     return true;
   });
 }
@@ -69,55 +70,55 @@ std::string with_letter(std::string_view before, int vfo, std::string_view after
 
 }  // namespace
 
-void prompt_frequency(int vfo, char typed) {
-  run_prompt(with_letter("Enter new frequency for VFO ", vfo, " [kHz]: "), [vfo](std::string_view line) {
+void Prompts::frequency(int vfo, char typed) {
+  run_prompt(screen_, with_letter("Enter new frequency for VFO ", vfo, " [kHz]: "), [this, vfo](std::string_view line) {
     Extended khz;
     if (!parse_kilohertz(line, khz)) return false;
     // The bound is a whole number of hertz, so the entry's nearest hertz
     // (ties to even) stays within it.
     const Extended hertz = khz * kFrequencyUnit;
-    if (!(hertz >= Extended(0) && hertz <= Extended(highest_kept_frequency(vfo)))) return false;
+    if (!(hertz >= Extended(0) && hertz <= Extended(station_.highest_kept_frequency(vfo)))) return false;
     // Nor one whose output the DDS cannot make (far below zero).
-    if (!output_fits(vfo, round_to_word(hertz))) return false;
-    settings.frequency[vfo] = round_to_word(hertz);
+    if (!station_.output_fits(vfo, round_to_word(hertz))) return false;
+    station_.settings.frequency[vfo] = round_to_word(hertz);
     return true;
   }, std::string_view(&typed, 1));
 }
 
-void prompt_multiplier(int vfo) {
-  run_prompt(with_letter("Enter new multiplier for VFO ", vfo, ": "), [vfo](std::string_view line) {
+void Prompts::multiplier(int vfo) {
+  run_prompt(screen_, with_letter("Enter new multiplier for VFO ", vfo, ": "), [this, vfo](std::string_view line) {
     Extended x;
     if (!parse_real_within(line, kMultiplierRange, x)) return false;
-    settings.multiplier[vfo] = x;
+    station_.settings.multiplier[vfo] = x;
     return true;
   });
 }
 
-void prompt_offset(int vfo) {
-  run_prompt(with_letter("Enter new offset for VFO ", vfo, " [kHz]: "), [vfo](std::string_view line) {
+void Prompts::offset(int vfo) {
+  run_prompt(screen_, with_letter("Enter new offset for VFO ", vfo, " [kHz]: "), [this, vfo](std::string_view line) {
     Extended khz;
     if (!parse_real_within(line, kOffsetRange, khz)) return false;
-    settings.offset[vfo] = khz * kOffsetRange.unit;
+    station_.settings.offset[vfo] = khz * kOffsetRange.unit;
     return true;
   });
 }
 
-void prompt_dds_clock() {
-  run_prompt("Enter new DDS clock frequency [MHz]: ", [](std::string_view line) {
+void Prompts::dds_clock() {
+  run_prompt(screen_, "Enter new DDS clock frequency [MHz]: ", [this](std::string_view line) {
     Extended mhz;
     if (!parse_real_within(line, kDdsClockRange, mhz)) return false;
-    dds_change_setting(&VfoSettings::dds_clock, mhz * kDdsClockRange.unit);
+    link_.store_and_reinitialise(&VfoSettings::dds_clock, mhz * kDdsClockRange.unit);
     return true;
   });
 }
 
-void prompt_inversion_mask() {
+void Prompts::inversion_mask() {
   // Only the low byte of the integer means anything to the port.
-  prompt_link_integer("Enter bit inversion mask (decimal or $hex): ", &VfoSettings::inversion_mask);
+  prompt_link_integer(screen_, link_, "Enter bit inversion mask (decimal or $hex): ", &VfoSettings::inversion_mask);
 }
 
-void prompt_slowdown() {
-  prompt_link_integer("Enter slow-down value (0..65535, more = slower): ", &VfoSettings::slowdown);
+void Prompts::slowdown() {
+  prompt_link_integer(screen_, link_, "Enter slow-down value (0..65535, more = slower): ", &VfoSettings::slowdown);
 }
 
 }  // namespace ddsvfo

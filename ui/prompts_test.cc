@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "core/settings.h"
 #include "core/settings_image.h"
-#include "core/tuning.h"
+#include "core/station.h"
 #include "ui/main_screen.h"
 #include "ui/ui_test_support.h"
 
@@ -18,14 +18,14 @@ class Prompts : public UiTest {
  protected:
   // The main screen as the loop leaves it before calling a prompt.
   void show_main_screen() {
-    draw_static_screen();
-    draw_values();
+    main_screen.draw_static();
+    main_screen.draw_values();
   }
 };
 
 struct Entry {
   const char* what;
-  void (*prompt)();
+  void (*prompt)(ddsvfo::Prompts&);
   const char* typed;  // Enter follows
   // The settings afterwards, from the defaults; nullptr: rejected, nothing changes.
   void (*stored)(VfoSettings&);
@@ -36,99 +36,99 @@ struct Entry {
 // typed; `typed` is the rest. The default VFOs have multiplier 1 and offset
 // 0 at 25 MHz, so the highest frequency the clamp keeps is 12,499,999 Hz.
 const Entry kEntries[] = {
-    {"frequency 7074 kHz", [] { prompt_frequency(0, '7'); }, "074", [](VfoSettings& s) { s.frequency[0] = 7'074'000; }, false},
-    {"frequency of another VFO", [] { prompt_frequency(2, '3'); }, "573.5", [](VfoSettings& s) { s.frequency[2] = 3'573'500; }, false},
-    {"frequency 0 kHz", [] { prompt_frequency(1, '0'); }, "", [](VfoSettings& s) { s.frequency[1] = 0; }, false},
-    {"frequency after a point", [] { prompt_frequency(1, '.'); }, "5", [](VfoSettings& s) { s.frequency[1] = 500; }, false},
-    {"frequency with an exponent", [] { prompt_frequency(0, '7'); }, "e3", [](VfoSettings& s) { s.frequency[0] = 7'000'000; }, false},
-    {"frequency at the clamp's bound", [] { prompt_frequency(3, '1'); }, "2499.999", [](VfoSettings& s) { s.frequency[3] = 12'499'999; }, false},
-    {"frequency within half a hertz above the bound", [] { prompt_frequency(3, '1'); }, "2499.9994", nullptr, false},
-    {"frequency above the bound", [] { prompt_frequency(3, '1'); }, "2500", nullptr, false},
-    {"frequency far beyond 32 bits", [] { prompt_frequency(0, '9'); }, "99999999999", nullptr, false},
-    {"frequency half a hertz rounds to even, down", [] { prompt_frequency(0, '7'); }, "074.0005", [](VfoSettings& s) { s.frequency[0] = 7'074'000; }, false},
-    {"frequency half a hertz rounds to even, up", [] { prompt_frequency(0, '7'); }, "074.0015", [](VfoSettings& s) { s.frequency[0] = 7'074'002; }, false},
-    {"frequency to the nearest hertz", [] { prompt_frequency(0, '7'); }, "074.0006", [](VfoSettings& s) { s.frequency[0] = 7'074'001; }, false},
-    {"frequency with its first digit erased", [] { prompt_frequency(0, '9'); }, "\b3.5", [](VfoSettings& s) { s.frequency[0] = 3'500; }, false},
-    {"frequency erased to an empty line", [] { prompt_frequency(1, '9'); }, "\b", nullptr, false},
-    {"frequency negative after Esc", [] { prompt_frequency(1, '5'); }, "\x1b-1", nullptr, false},
-    {"frequency with a trailing blank", [] { prompt_frequency(1, '7'); }, "074 ", nullptr, false},
-    {"frequency not a number", [] { prompt_frequency(1, '7'); }, "x", nullptr, false},
-    {"frequency in MHz", [] { prompt_frequency(0, '7'); }, ".074M", [](VfoSettings& s) { s.frequency[0] = 7'074'000; }, false},
-    {"frequency in kHz with a blank", [] { prompt_frequency(0, '7'); }, "074 khz", [](VfoSettings& s) { s.frequency[0] = 7'074'000; }, false},
-    {"frequency in Hz", [] { prompt_frequency(0, '7'); }, "074001Hz", [](VfoSettings& s) { s.frequency[0] = 7'074'001; }, false},
-    {"frequency in MHz above the bound", [] { prompt_frequency(0, '1'); }, "2.5M", nullptr, false},
+    {"frequency 7074 kHz", [](auto& p) { p.frequency(0, '7'); }, "074", [](VfoSettings& s) { s.frequency[0] = 7'074'000; }, false},
+    {"frequency of another VFO", [](auto& p) { p.frequency(2, '3'); }, "573.5", [](VfoSettings& s) { s.frequency[2] = 3'573'500; }, false},
+    {"frequency 0 kHz", [](auto& p) { p.frequency(1, '0'); }, "", [](VfoSettings& s) { s.frequency[1] = 0; }, false},
+    {"frequency after a point", [](auto& p) { p.frequency(1, '.'); }, "5", [](VfoSettings& s) { s.frequency[1] = 500; }, false},
+    {"frequency with an exponent", [](auto& p) { p.frequency(0, '7'); }, "e3", [](VfoSettings& s) { s.frequency[0] = 7'000'000; }, false},
+    {"frequency at the clamp's bound", [](auto& p) { p.frequency(3, '1'); }, "2499.999", [](VfoSettings& s) { s.frequency[3] = 12'499'999; }, false},
+    {"frequency within half a hertz above the bound", [](auto& p) { p.frequency(3, '1'); }, "2499.9994", nullptr, false},
+    {"frequency above the bound", [](auto& p) { p.frequency(3, '1'); }, "2500", nullptr, false},
+    {"frequency far beyond 32 bits", [](auto& p) { p.frequency(0, '9'); }, "99999999999", nullptr, false},
+    {"frequency half a hertz rounds to even, down", [](auto& p) { p.frequency(0, '7'); }, "074.0005", [](VfoSettings& s) { s.frequency[0] = 7'074'000; }, false},
+    {"frequency half a hertz rounds to even, up", [](auto& p) { p.frequency(0, '7'); }, "074.0015", [](VfoSettings& s) { s.frequency[0] = 7'074'002; }, false},
+    {"frequency to the nearest hertz", [](auto& p) { p.frequency(0, '7'); }, "074.0006", [](VfoSettings& s) { s.frequency[0] = 7'074'001; }, false},
+    {"frequency with its first digit erased", [](auto& p) { p.frequency(0, '9'); }, "\b3.5", [](VfoSettings& s) { s.frequency[0] = 3'500; }, false},
+    {"frequency erased to an empty line", [](auto& p) { p.frequency(1, '9'); }, "\b", nullptr, false},
+    {"frequency negative after Esc", [](auto& p) { p.frequency(1, '5'); }, "\x1b-1", nullptr, false},
+    {"frequency with a trailing blank", [](auto& p) { p.frequency(1, '7'); }, "074 ", nullptr, false},
+    {"frequency not a number", [](auto& p) { p.frequency(1, '7'); }, "x", nullptr, false},
+    {"frequency in MHz", [](auto& p) { p.frequency(0, '7'); }, ".074M", [](VfoSettings& s) { s.frequency[0] = 7'074'000; }, false},
+    {"frequency in kHz with a blank", [](auto& p) { p.frequency(0, '7'); }, "074 khz", [](VfoSettings& s) { s.frequency[0] = 7'074'000; }, false},
+    {"frequency in Hz", [](auto& p) { p.frequency(0, '7'); }, "074001Hz", [](VfoSettings& s) { s.frequency[0] = 7'074'001; }, false},
+    {"frequency in MHz above the bound", [](auto& p) { p.frequency(0, '1'); }, "2.5M", nullptr, false},
 
-    {"multiplier 2", [] { prompt_multiplier(1); }, "2", [](VfoSettings& s) { s.multiplier[1] = Extended(2); }, false},
-    {"multiplier with a trailing blank", [] { prompt_multiplier(1); }, "2 ", nullptr, false},
-    {"multiplier with leading blanks", [] { prompt_multiplier(1); }, "  2", [](VfoSettings& s) { s.multiplier[1] = Extended(2); }, false},
-    {"multiplier at its lower bound", [] { prompt_multiplier(0); }, "0.01", [](VfoSettings& s) { s.multiplier[0] = Extended::decimal("0.01"); }, false},
-    {"multiplier at its upper bound", [] { prompt_multiplier(3); }, "100", [](VfoSettings& s) { s.multiplier[3] = Extended(100); }, false},
-    {"multiplier 1e2", [] { prompt_multiplier(2); }, "1e2", [](VfoSettings& s) { s.multiplier[2] = Extended(100); }, false},
-    {"multiplier below its bound", [] { prompt_multiplier(1); }, "0.0099", nullptr, false},
-    {"multiplier 0", [] { prompt_multiplier(1); }, "0", nullptr, false},
-    {"multiplier negative", [] { prompt_multiplier(1); }, "-1", nullptr, false},
-    {"multiplier above its bound", [] { prompt_multiplier(1); }, "100.01", nullptr, false},
-    {"multiplier not a number", [] { prompt_multiplier(1); }, "two", nullptr, false},
-    {"multiplier empty line", [] { prompt_multiplier(1); }, "", nullptr, false},
-    {"multiplier after Esc erased the line", [] { prompt_multiplier(1); }, "5\x1b" "3",
+    {"multiplier 2", [](auto& p) { p.multiplier(1); }, "2", [](VfoSettings& s) { s.multiplier[1] = Extended(2); }, false},
+    {"multiplier with a trailing blank", [](auto& p) { p.multiplier(1); }, "2 ", nullptr, false},
+    {"multiplier with leading blanks", [](auto& p) { p.multiplier(1); }, "  2", [](VfoSettings& s) { s.multiplier[1] = Extended(2); }, false},
+    {"multiplier at its lower bound", [](auto& p) { p.multiplier(0); }, "0.01", [](VfoSettings& s) { s.multiplier[0] = Extended::decimal("0.01"); }, false},
+    {"multiplier at its upper bound", [](auto& p) { p.multiplier(3); }, "100", [](VfoSettings& s) { s.multiplier[3] = Extended(100); }, false},
+    {"multiplier 1e2", [](auto& p) { p.multiplier(2); }, "1e2", [](VfoSettings& s) { s.multiplier[2] = Extended(100); }, false},
+    {"multiplier below its bound", [](auto& p) { p.multiplier(1); }, "0.0099", nullptr, false},
+    {"multiplier 0", [](auto& p) { p.multiplier(1); }, "0", nullptr, false},
+    {"multiplier negative", [](auto& p) { p.multiplier(1); }, "-1", nullptr, false},
+    {"multiplier above its bound", [](auto& p) { p.multiplier(1); }, "100.01", nullptr, false},
+    {"multiplier not a number", [](auto& p) { p.multiplier(1); }, "two", nullptr, false},
+    {"multiplier empty line", [](auto& p) { p.multiplier(1); }, "", nullptr, false},
+    {"multiplier after Esc erased the line", [](auto& p) { p.multiplier(1); }, "5\x1b" "3",
      [](VfoSettings& s) { s.multiplier[1] = Extended(3); }, false},
 
-    {"offset at its lower bound", [] { prompt_offset(2); }, "-1000000",
+    {"offset at its lower bound", [](auto& p) { p.offset(2); }, "-1000000",
      [](VfoSettings& s) { s.offset[2] = Extended(-1'000'000'000); }, false},
-    {"offset at its upper bound", [] { prompt_offset(0); }, "1000000",
+    {"offset at its upper bound", [](auto& p) { p.offset(0); }, "1000000",
      [](VfoSettings& s) { s.offset[0] = Extended(1'000'000'000); }, false},
-    {"offset 12.5 kHz", [] { prompt_offset(1); }, "12.5", [](VfoSettings& s) { s.offset[1] = Extended(12'500); }, false},
-    {"offset -0.5 kHz", [] { prompt_offset(3); }, "-0.5", [](VfoSettings& s) { s.offset[3] = Extended(-500); }, false},
-    {"offset above its bound", [] { prompt_offset(1); }, "1000000.001", nullptr, false},
-    {"offset below its bound", [] { prompt_offset(1); }, "-1000000.001", nullptr, false},
-    {"offset empty line", [] { prompt_offset(1); }, "", nullptr, false},
+    {"offset 12.5 kHz", [](auto& p) { p.offset(1); }, "12.5", [](VfoSettings& s) { s.offset[1] = Extended(12'500); }, false},
+    {"offset -0.5 kHz", [](auto& p) { p.offset(3); }, "-0.5", [](VfoSettings& s) { s.offset[3] = Extended(-500); }, false},
+    {"offset above its bound", [](auto& p) { p.offset(1); }, "1000000.001", nullptr, false},
+    {"offset below its bound", [](auto& p) { p.offset(1); }, "-1000000.001", nullptr, false},
+    {"offset empty line", [](auto& p) { p.offset(1); }, "", nullptr, false},
 
-    {"clock at its lower bound", prompt_dds_clock, "1", [](VfoSettings& s) { s.dds_clock = Extended(1'000'000); }, true},
-    {"clock at its upper bound", prompt_dds_clock, "500", [](VfoSettings& s) { s.dds_clock = Extended(500'000'000); }, true},
-    {"clock 12.5 MHz", prompt_dds_clock, "12.5", [](VfoSettings& s) { s.dds_clock = Extended(12'500'000); }, true},
-    {"clock unchanged still re-initialises", prompt_dds_clock, "25",
+    {"clock at its lower bound", [](auto& p) { p.dds_clock(); }, "1", [](VfoSettings& s) { s.dds_clock = Extended(1'000'000); }, true},
+    {"clock at its upper bound", [](auto& p) { p.dds_clock(); }, "500", [](VfoSettings& s) { s.dds_clock = Extended(500'000'000); }, true},
+    {"clock 12.5 MHz", [](auto& p) { p.dds_clock(); }, "12.5", [](VfoSettings& s) { s.dds_clock = Extended(12'500'000); }, true},
+    {"clock unchanged still re-initialises", [](auto& p) { p.dds_clock(); }, "25",
      [](VfoSettings& s) { s.dds_clock = Extended(25'000'000); }, true},
-    {"clock below its bound", prompt_dds_clock, "0.999", nullptr, false},
-    {"clock above its bound", prompt_dds_clock, "500.5", nullptr, false},
-    {"clock with a trailing blank", prompt_dds_clock, "2 ", nullptr, false},
-    {"clock empty line", prompt_dds_clock, "", nullptr, false},
+    {"clock below its bound", [](auto& p) { p.dds_clock(); }, "0.999", nullptr, false},
+    {"clock above its bound", [](auto& p) { p.dds_clock(); }, "500.5", nullptr, false},
+    {"clock with a trailing blank", [](auto& p) { p.dds_clock(); }, "2 ", nullptr, false},
+    {"clock empty line", [](auto& p) { p.dds_clock(); }, "", nullptr, false},
 
-    {"mask in hex", prompt_inversion_mask, "$3F", [](VfoSettings& s) { s.inversion_mask = 0x3F; }, true},
-    {"mask 255, unchanged, still re-initialises", prompt_inversion_mask, "255",
+    {"mask in hex", [](auto& p) { p.inversion_mask(); }, "$3F", [](VfoSettings& s) { s.inversion_mask = 0x3F; }, true},
+    {"mask 255, unchanged, still re-initialises", [](auto& p) { p.inversion_mask(); }, "255",
      [](VfoSettings& s) { s.inversion_mask = 0xFF; }, true},
-    {"mask 256 keeps the low byte", prompt_inversion_mask, "256", [](VfoSettings& s) { s.inversion_mask = 0x00; }, true},
-    {"mask -1", prompt_inversion_mask, "-1", [](VfoSettings& s) { s.inversion_mask = 0xFF; }, true},
-    {"mask $1FF", prompt_inversion_mask, "$1FF", [](VfoSettings& s) { s.inversion_mask = 0xFF; }, true},
-    {"mask 0", prompt_inversion_mask, "0", [](VfoSettings& s) { s.inversion_mask = 0x00; }, true},
-    {"mask hex without $", prompt_inversion_mask, "3F", nullptr, false},
-    {"mask in 0x hex", prompt_inversion_mask, "0x1F", [](VfoSettings& s) { s.inversion_mask = 0x1F; }, true},
-    {"mask beyond 32 bits", prompt_inversion_mask, "2147483648", nullptr, false},
-    {"mask real", prompt_inversion_mask, "1.5", nullptr, false},
-    {"mask empty line", prompt_inversion_mask, "", nullptr, false},
+    {"mask 256 keeps the low byte", [](auto& p) { p.inversion_mask(); }, "256", [](VfoSettings& s) { s.inversion_mask = 0x00; }, true},
+    {"mask -1", [](auto& p) { p.inversion_mask(); }, "-1", [](VfoSettings& s) { s.inversion_mask = 0xFF; }, true},
+    {"mask $1FF", [](auto& p) { p.inversion_mask(); }, "$1FF", [](VfoSettings& s) { s.inversion_mask = 0xFF; }, true},
+    {"mask 0", [](auto& p) { p.inversion_mask(); }, "0", [](VfoSettings& s) { s.inversion_mask = 0x00; }, true},
+    {"mask hex without $", [](auto& p) { p.inversion_mask(); }, "3F", nullptr, false},
+    {"mask in 0x hex", [](auto& p) { p.inversion_mask(); }, "0x1F", [](VfoSettings& s) { s.inversion_mask = 0x1F; }, true},
+    {"mask beyond 32 bits", [](auto& p) { p.inversion_mask(); }, "2147483648", nullptr, false},
+    {"mask real", [](auto& p) { p.inversion_mask(); }, "1.5", nullptr, false},
+    {"mask empty line", [](auto& p) { p.inversion_mask(); }, "", nullptr, false},
 
-    {"slowdown 65535", prompt_slowdown, "65535", [](VfoSettings& s) { s.slowdown = 65535; }, true},
-    {"slowdown 65536 wraps to 0", prompt_slowdown, "65536", [](VfoSettings& s) { s.slowdown = 0; }, true},
-    {"slowdown 70000 keeps the low 16 bits", prompt_slowdown, "70000", [](VfoSettings& s) { s.slowdown = 4464; }, true},
-    {"slowdown -1", prompt_slowdown, "-1", [](VfoSettings& s) { s.slowdown = 65535; }, true},
-    {"slowdown in hex", prompt_slowdown, "$10", [](VfoSettings& s) { s.slowdown = 16; }, true},
-    {"slowdown unchanged still re-initialises", prompt_slowdown, "1000", [](VfoSettings& s) { s.slowdown = 1000; }, true},
-    {"slowdown real", prompt_slowdown, "12.5", nullptr, false},
-    {"slowdown with a trailing blank", prompt_slowdown, "2 ", nullptr, false},
-    {"slowdown empty line", prompt_slowdown, "", nullptr, false},
+    {"slowdown 65535", [](auto& p) { p.slowdown(); }, "65535", [](VfoSettings& s) { s.slowdown = 65535; }, true},
+    {"slowdown 65536 wraps to 0", [](auto& p) { p.slowdown(); }, "65536", [](VfoSettings& s) { s.slowdown = 0; }, true},
+    {"slowdown 70000 keeps the low 16 bits", [](auto& p) { p.slowdown(); }, "70000", [](VfoSettings& s) { s.slowdown = 4464; }, true},
+    {"slowdown -1", [](auto& p) { p.slowdown(); }, "-1", [](VfoSettings& s) { s.slowdown = 65535; }, true},
+    {"slowdown in hex", [](auto& p) { p.slowdown(); }, "$10", [](VfoSettings& s) { s.slowdown = 16; }, true},
+    {"slowdown unchanged still re-initialises", [](auto& p) { p.slowdown(); }, "1000", [](VfoSettings& s) { s.slowdown = 1000; }, true},
+    {"slowdown real", [](auto& p) { p.slowdown(); }, "12.5", nullptr, false},
+    {"slowdown with a trailing blank", [](auto& p) { p.slowdown(); }, "2 ", nullptr, false},
+    {"slowdown empty line", [](auto& p) { p.slowdown(); }, "", nullptr, false},
 };
 
 TEST_F(Prompts, StoreValidEntriesAndRingOnceForTheRest) {
   for (const Entry& e : kEntries) {
     SCOPED_TRACE(e.what);
     settings = default_settings();
-    update_derived_values();
+    station.update_derived_values();
     port = RecordingPort();
     restart_screen();
     show_main_screen();
     console.push_text(e.typed);
     console.push_char('\r');
 
-    e.prompt();
+    e.prompt(prompts);
 
     VfoSettings expected = default_settings();
     if (e.stored) e.stored(expected);
@@ -172,18 +172,18 @@ TEST_F(Prompts, FrequencyBoundIsTheClamps) {
     SCOPED_TRACE(c.what);
     settings = default_settings();
     c.set(settings);
-    update_derived_values();
+    station.update_derived_values();
     restart_screen();
     show_main_screen();
     console.push_text(c.typed + 1);
     console.push_char('\r');
 
-    prompt_frequency(1, c.typed[0]);
+    prompts.frequency(1, c.typed[0]);
 
     EXPECT_EQ(settings.frequency[1], c.stored < 0 ? 135'700 : c.stored);
     EXPECT_EQ(console_screen().bells(), c.stored < 0 ? 1 : 0);
     if (c.stored >= 0) {
-      clamp_frequencies();
+      station.clamp_frequencies();
       EXPECT_EQ(settings.frequency[1], c.stored) << "changed by the clamp";
     }
   }
@@ -191,16 +191,16 @@ TEST_F(Prompts, FrequencyBoundIsTheClamps) {
 
 TEST_F(Prompts, AskOnRow22InYellowWithTheCursorShown) {
   struct Case {
-    void (*prompt)();
+    void (*prompt)(ddsvfo::Prompts&);
     const char* text;
   } const kCases[] = {
-      {[] { prompt_multiplier(0); }, "Enter new multiplier for VFO A: "},
-      {[] { prompt_multiplier(3); }, "Enter new multiplier for VFO D: "},
-      {[] { prompt_offset(1); }, "Enter new offset for VFO B [kHz]: "},
-      {[] { prompt_offset(2); }, "Enter new offset for VFO C [kHz]: "},
-      {prompt_dds_clock, "Enter new DDS clock frequency [MHz]: "},
-      {prompt_inversion_mask, "Enter bit inversion mask (decimal or $hex): "},
-      {prompt_slowdown, "Enter slow-down value (0..65535, more = slower): "},
+      {[](auto& p) { p.multiplier(0); }, "Enter new multiplier for VFO A: "},
+      {[](auto& p) { p.multiplier(3); }, "Enter new multiplier for VFO D: "},
+      {[](auto& p) { p.offset(1); }, "Enter new offset for VFO B [kHz]: "},
+      {[](auto& p) { p.offset(2); }, "Enter new offset for VFO C [kHz]: "},
+      {[](auto& p) { p.dds_clock(); }, "Enter new DDS clock frequency [MHz]: "},
+      {[](auto& p) { p.inversion_mask(); }, "Enter bit inversion mask (decimal or $hex): "},
+      {[](auto& p) { p.slowdown(); }, "Enter slow-down value (0..65535, more = slower): "},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -231,7 +231,7 @@ TEST_F(Prompts, AskOnRow22InYellowWithTheCursorShown) {
       }
     };
 
-    c.prompt();
+    c.prompt(prompts);
     console.on_idle = nullptr;
 
     EXPECT_EQ(waits, 2);
@@ -257,7 +257,7 @@ TEST_F(Prompts, FrequencyPromptShowsItsFirstKey) {
     console.push_text("074\r");
   };
 
-  prompt_frequency(2, '7');
+  prompts.frequency(2, '7');
   console.on_idle = nullptr;
 
   EXPECT_EQ(waits, 1);

@@ -1,5 +1,5 @@
-// What the screen tests share: a fixture with the in-memory console and the
-// recording port attached and the default settings installed, and the
+// What the screen tests share: a fixture with the in-memory console, a
+// station at the default settings and its link on the recording port, and the
 // screen read back the way an operator sees it, as text and colour codes.
 #ifndef DDSVFO_UI_UI_TEST_SUPPORT_H_
 #define DDSVFO_UI_UI_TEST_SUPPORT_H_
@@ -12,8 +12,12 @@
 #include "console/console.h"
 #include "console/memory_console.h"
 #include "core/settings.h"
-#include "core/tuning.h"
+#include "core/station.h"
+#include "dds/dds_link.h"
+#include "port/port_io.h"
 #include "port/recording_port.h"
+#include "ui/main_screen.h"
+#include "ui/prompts.h"
 
 namespace ddsvfo {
 
@@ -83,12 +87,10 @@ inline std::vector<std::string> static_frame_text() {
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    port_io_attach(&port);
     settings = default_settings();
-    update_derived_values();
+    station.update_derived_values();
     restart_screen();
   }
-  void TearDown() override { port_io_attach(nullptr); }
 
   // Starts again from a fresh screen, as if the program had just started.
   void restart_screen() {
@@ -101,6 +103,12 @@ class UiTest : public ::testing::Test {
 
   MemoryConsole console;
   RecordingPort port;
+  Station station;
+  VfoSettings& settings = station.settings;
+  PortIo io{&port};
+  DdsLink link{station, io};
+  ddsvfo::MainScreen main_screen{station, io};
+  ddsvfo::Prompts prompts{station, link, main_screen};
 };
 
 }  // namespace ddsvfo

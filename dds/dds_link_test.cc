@@ -1,4 +1,4 @@
-#include "dds/dds.h"
+#include "dds/dds_link.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,12 @@ namespace {
 
 using namespace dds_test;
 
-class DdsTest : public ::testing::Test {
+class DdsTest : public ::testing::Test, protected TestLink {
  protected:
   void SetUp() override {
-    begin_dds_test(&saved_);
-    port_io_attach(&port);
-    ASSERT_EQ(io_select_port(2).message(), "");  // as dds_initialise does for the default port
+    io.attach(&port);
+    ASSERT_EQ(io.select_port(2).message(), "");  // as initialise does for the default port
   }
-  void TearDown() override { end_dds_test(saved_); }
 
   // The chip fed with everything written so far.
   ChipModel chip() const {
@@ -43,7 +41,6 @@ class DdsTest : public ::testing::Test {
   }
 
   RecordingPort port;
-  VfoSettings saved_;
 };
 
 TEST_F(DdsTest, SendWord5800FromRestWritesTheFiftyLatchValues) {
@@ -64,12 +61,12 @@ TEST_F(DdsTest, SendWord5800FromRestWritesTheFiftyLatchValues) {
     SCOPED_TRACE(int{mask});
     port.data.clear();
     settings.inversion_mask = mask;
-    output_latch = 0x06;
-    dds_send_word(0x5800);
+    lines.set_latch(0x06);
+    link.send_word(0x5800);
     Bytes expected;
     for (std::uint8_t latch : kLatches) expected.push_back(latch ^ mask);
     EXPECT_EQ(port.data, expected);
-    EXPECT_EQ(output_latch, 0x06);
+    EXPECT_EQ(lines.latch(), 0x06);
   }
 }
 
@@ -78,8 +75,8 @@ TEST_F(DdsTest, StartUpWritesLatch0ThenFsyncAndSclkThenElevenWords) {
     SCOPED_TRACE(int{mask});
     port.data.clear();
     settings.inversion_mask = mask;
-    output_latch = 0xA5;  // whatever it held never reaches the port
-    dds_initialise();
+    lines.set_latch(0xA5);  // whatever it held never reaches the port
+    link.initialise();
     ASSERT_EQ(port.data.size(), 552u);
     EXPECT_EQ(port.data[0], 0x00 ^ mask);
     EXPECT_EQ(port.data[1], 0x06 ^ mask);
@@ -88,13 +85,13 @@ TEST_F(DdsTest, StartUpWritesLatch0ThenFsyncAndSclkThenElevenWords) {
     // Every frame, the reset word's included, had its 16 falling edges.
     EXPECT_EQ(model.dropped_frames(), 0);
     EXPECT_EQ(model.timing_violations(), 0);
-    EXPECT_EQ(output_latch, 0x06);
-    EXPECT_FALSE(freq1_active);
+    EXPECT_EQ(lines.latch(), 0x06);
+    EXPECT_FALSE(link.freq1_active());
   }
 }
 
 TEST_F(DdsTest, StartUpLeavesTheChipAwakeWithRegistersChosenByWords) {
-  dds_initialise();
+  link.initialise();
   const ChipModel model = chip();
   EXPECT_FALSE(model.sleep());
   EXPECT_FALSE(model.reset());
@@ -120,63 +117,62 @@ TEST_F(DdsTest, InitialiseSelectsTheTablePortBeforeWritingAndKeepsItsAnswer) {
     port.selected.clear();
     port.problem = c.number == 3 ? "port 3 is away" : "";
     settings.port_number = static_cast<std::uint8_t>(c.number);
-    dds_initialise();
+    link.initialise();
     EXPECT_EQ(port.selected, std::vector<std::uint16_t>{c.base});
     EXPECT_EQ(port.data.size(), 552u);  // all of them reached the selected port
-    EXPECT_EQ(dds_port_problem(), port.problem);
+    EXPECT_EQ(link.port_problem(), port.problem);
   }
 }
 
 TEST_F(DdsTest, InitialiseRecomputesTheDerivedValuesFromTheClock) {
+  station.update_derived_values();  // at the default 25 MHz
   settings.dds_clock = Extended(10'000'000);
-  tuning_scale = Extended(0);
-  output_ceiling = Extended(0);
-  dds_initialise();
-  EXPECT_EQ(tuning_scale, Extended::from_bits({0xD6BF94D5E57A42BCu, 0x4007}));  // 429.4967296
-  EXPECT_EQ(output_ceiling, Extended(4'999'999));
+  link.initialise();
+  EXPECT_EQ(station.tuning_scale(), Extended::from_bits({0xD6BF94D5E57A42BCu, 0x4007}));  // 429.4967296
+  EXPECT_EQ(station.output_ceiling(), Extended(4'999'999));
 }
 
 TEST_F(DdsTest, FlushesAtTheEndOfInitialisationAndOfEveryLoad) {
-  dds_initialise();
+  link.initialise();
   EXPECT_EQ(port.flushes, 1);
-  dds_load_frequency(0);
+  link.load_frequency(0);
   EXPECT_EQ(port.flushes, 2);
-  dds_load_frequency(0);
+  link.load_frequency(0);
   EXPECT_EQ(port.flushes, 3);
-  dds_send_word(0x5000);
-  dds_load_phase(0, 0);
+  link.send_word(0x5000);
+  link.load_phase(0, 0);
   EXPECT_EQ(port.flushes, 3);
 }
 
 TEST_F(DdsTest, FirstLoadOfTheDefaultsIsVfoAAtZeroIntoFreq1) {
-  dds_initialise();
+  link.initialise();
   const std::size_t start = port.data.size();
-  dds_load_frequency(0);
+  link.load_frequency(0);
   EXPECT_EQ(port.data.size() - start, 250u);
   EXPECT_EQ(words_after(start), (Words{0x3400, 0x2500, 0x3600, 0x2700, 0x5800}));
-  EXPECT_TRUE(freq1_active);
+  EXPECT_TRUE(link.freq1_active());
 }
 
 TEST_F(DdsTest, VfoCWordAlternatesBetweenTheRegisters) {
-  dds_initialise();
+  link.initialise();
   std::size_t start = port.data.size();
-  dds_load_frequency(kVfoCWord);
+  link.load_frequency(kVfoCWord);
   EXPECT_EQ(words_after(start), (Words{0x3499, 0x25D3, 0x3665, 0x2701, 0x5800}));
   start = port.data.size();
-  dds_load_frequency(kVfoCWord);
+  link.load_frequency(kVfoCWord);
   EXPECT_EQ(words_after(start), (Words{0x3099, 0x21D3, 0x3265, 0x2301, 0x5000}));
-  EXPECT_FALSE(freq1_active);
-  EXPECT_EQ(output_latch, 0x06);
+  EXPECT_FALSE(link.freq1_active());
+  EXPECT_EQ(lines.latch(), 0x06);
 }
 
 TEST_F(DdsTest, ChipRunsFromTheFreshlyLoadedRegisterAfterEachLoad) {
-  dds_initialise();
-  dds_load_frequency(kVfoCWord);
+  link.initialise();
+  link.load_frequency(kVfoCWord);
   ChipModel model = chip();
   EXPECT_EQ(model.output_register(), 1);
   EXPECT_EQ(model.output_word(), 0x0165D399u);
 
-  dds_load_frequency(kVfoDWord);
+  link.load_frequency(kVfoDWord);
   model = chip();
   EXPECT_EQ(model.output_register(), 0);
   EXPECT_EQ(model.output_word(), 0x01672325u);
@@ -185,25 +181,25 @@ TEST_F(DdsTest, ChipRunsFromTheFreshlyLoadedRegisterAfterEachLoad) {
 }
 
 TEST_F(DdsTest, NegativeTuningWordReachesTheChipAsItsTwosComplement) {
-  dds_initialise();
-  dds_load_frequency(-171'799);
+  link.initialise();
+  link.load_frequency(-171'799);
   EXPECT_EQ(chip().output_word(), 0xFFFD60E9u);
 }
 
 TEST_F(DdsTest, RetuningNeverDisturbsTheRegisterOnTheOutput) {
-  dds_initialise();
+  link.initialise();
   const std::int32_t kWords[] = {kVfoCWord, kVfoDWord, 0, -171'799, 0x7FFFFFFF, kVfoCWord};
-  for (std::int32_t word : kWords) dds_load_frequency(word);
+  for (std::int32_t word : kWords) link.load_frequency(word);
   expect_output_undisturbed_by_retuning(chip(), kWords);
 }
 
 TEST_F(DdsTest, AlternationRunsOnAcrossReinitialisation) {
-  dds_initialise();
-  dds_load_frequency(kVfoCWord);  // FREQ1
+  link.initialise();
+  link.load_frequency(kVfoCWord);  // FREQ1
   settings.port_number = 1;       // the P key
-  dds_initialise();
+  link.initialise();
   const std::size_t start = port.data.size();
-  dds_load_frequency(kVfoDWord);
+  link.load_frequency(kVfoDWord);
   EXPECT_EQ(words_after(start), (Words{0x3025, 0x2123, 0x3267, 0x2301, 0x5000}));
   const ChipModel model = chip();
   EXPECT_EQ(model.output_register(), 0);
@@ -211,18 +207,18 @@ TEST_F(DdsTest, AlternationRunsOnAcrossReinitialisation) {
 }
 
 TEST_F(DdsTest, SleepStopsTheChipUntilTheNextLoadWakesIt) {
-  dds_initialise();
-  dds_load_frequency(kVfoCWord);  // FREQ1
+  link.initialise();
+  link.load_frequency(kVfoCWord);  // FREQ1
   std::size_t start = port.data.size();
-  dds_sleep();
-  dds_sleep();  // every pass that cannot load sends it again
+  link.sleep();
+  link.sleep();  // every pass that cannot load sends it again
   EXPECT_EQ(words_after(start), (Words{0xE000, 0xE000}));
   EXPECT_EQ(port.data.size() - start, 100u);
   EXPECT_TRUE(chip().sleep());
-  EXPECT_EQ(output_latch, 0x06);
+  EXPECT_EQ(lines.latch(), 0x06);
 
   start = port.data.size();
-  dds_load_frequency(kVfoDWord);
+  link.load_frequency(kVfoDWord);
   EXPECT_EQ(words_after(start), (Words{0xC000, 0x3025, 0x2123, 0x3267, 0x2301, 0x5000}));
   ChipModel model = chip();
   EXPECT_FALSE(model.sleep());
@@ -230,29 +226,28 @@ TEST_F(DdsTest, SleepStopsTheChipUntilTheNextLoadWakesIt) {
   EXPECT_EQ(model.output_word(), 0x01672325u);
 
   start = port.data.size();
-  dds_load_frequency(kVfoCWord);  // awake: a plain load
+  link.load_frequency(kVfoCWord);  // awake: a plain load
   EXPECT_EQ(words_after(start), (Words{0x3499, 0x25D3, 0x3665, 0x2701, 0x5800}));
 }
 
 TEST_F(DdsTest, InitialisationWakesASleepingChip) {
-  dds_initialise();
-  dds_sleep();
+  link.initialise();
+  link.sleep();
   settings.port_number = 1;  // the P key
-  dds_initialise();
+  link.initialise();
   EXPECT_FALSE(chip().sleep());
   const std::size_t start = port.data.size();
-  dds_load_frequency(kVfoCWord);
+  link.load_frequency(kVfoCWord);
   EXPECT_EQ(words_after(start), (Words{0x3499, 0x25D3, 0x3665, 0x2701, 0x5800}));
 }
 
 TEST_F(DdsTest, MaskFFAndMask0ReachTheSameChipStateThroughComplementaryBytes) {
   auto run = [this](std::uint8_t mask) {
     port.data.clear();
-    freq1_active = false;
     settings.inversion_mask = mask;
-    dds_initialise();
-    dds_load_frequency(kVfoCWord);
-    dds_load_frequency(kVfoDWord);
+    link.initialise();
+    link.load_frequency(kVfoCWord);
+    link.load_frequency(kVfoDWord);
     return port.data;
   };
   const Bytes inverted = run(0xFF);
@@ -272,10 +267,10 @@ TEST_F(DdsTest, MaskFFAndMask0ReachTheSameChipStateThroughComplementaryBytes) {
 }
 
 TEST_F(DdsTest, LoadPhaseShiftsTheIndexByEightIntoBothWords) {
-  output_latch = 0x06;
-  port_write();  // the rest levels, for the chip to start from
-  dds_load_phase(2, 0x0ABC);
-  dds_load_phase(3, 3072);
+  lines.set_latch(0x06);
+  lines.write_latch();  // the rest levels, for the chip to start from
+  link.load_phase(2, 0x0ABC);
+  link.load_phase(3, 3072);
   EXPECT_EQ(words_after(0), (Words{0x1ABC, 0x0A0A, 0x1B00, 0x0B0C}));
 }
 

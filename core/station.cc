@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/station.h"
+
+#include "base/extended.h"
+#include "core/settings.h"
+
+namespace ddsvfo {
+
+namespace {
+
+// 1/2: integer bit alone, exponent -1.
+constexpr Extended kHalf = Extended::from_bits({0x8000000000000000u, 16383 - 1});
+
+template <typename Inputs>
+bool same_inputs(const Inputs& a, const Inputs& b) {
+  return a.frequency == b.frequency && same_bits(a.offset, b.offset) &&
+         same_bits(a.multiplier, b.multiplier) && same_bits(a.derived, b.derived);
+}
+
+// REQUIRES: compute() reads nothing but what `inputs` holds.
+template <typename Remembered, typename Inputs, typename Compute>
+auto remembered(Remembered& last, const Inputs& inputs, Compute compute) {
+  if (!last.filled || !same_inputs(last.inputs, inputs)) last = {true, inputs, compute()};
+  return last.result;
+}
+
+}  // namespace
+
+void Station::install_defaults() {
+  settings = default_settings();
+  defaults_installed = true;
+}
+
+bool Station::within_ceiling(int vfo, std::int32_t f) const {
+  const Extended output = (Extended(f) + settings.offset[vfo]) * settings.multiplier[vfo];
+  return !(output > output_ceiling_);
+}
+
+std::int32_t Station::clamp_bound(int vfo) const {
+  // Within the ranges the prompts keep the result always fits; a damaged
+  // record must still not reach undefined behaviour, so the truncation holds
+  // anything beyond at the nearest end (NaN gives 0).
+  return truncate_to_int32(output_ceiling_ / settings.multiplier[vfo] - settings.offset[vfo]);
+}
+
+void Station::update_derived_values() {
+  tuning_scale_ = kTwoTo32 / settings.dds_clock;
+  output_ceiling_ = settings.dds_clock / Extended(2) - Extended(1);
+}
+
+void Station::clamp_frequencies() {
+  for (int i = 0; i < kVfoCount; ++i) {
+    std::int32_t& f = settings.frequency[i];
+    if (f < 0) {
+      f = 0;
+      continue;
+    }
+    f = remembered(last_clamp_[i], Inputs{f, settings.offset[i], settings.multiplier[i], output_ceiling_},
+                   [this, i, f] { return within_ceiling(i, f) ? f : clamp_bound(i); });
+  }
+}
+
+std::int32_t Station::highest_kept_frequency(int vfo) const {
+  // Each rounded operation is monotonic, and the multiplier is positive, so
+  // the frequencies within the ceiling run from 0 up to one bound: found by
+  // halving the int32 range. Above it the clamp keeps only its own bound,
+  // which may lie one hertz higher after the rounding of the division.
+  std::int32_t highest = -1;
+  if (within_ceiling(vfo, 0)) {
+    std::int32_t low = 0, high = INT32_MAX;
+    while (low < high) {
+      const std::int32_t middle = low + (high - low) / 2 + 1;
+      if (within_ceiling(vfo, middle)) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
+    }
+    highest = low;
+  }
+  if (highest < INT32_MAX && clamp_bound(vfo) == highest + 1) ++highest;
+  return highest;
+}
+
+Extended Station::output_at(int vfo, std::int32_t hz) const {
+  return (Extended(hz) + settings.offset[vfo]) * settings.multiplier[vfo];
+}
+
+bool Station::within_chip(Extended output) const {
+  const Extended limit = output_ceiling_ + kHalf;
+  return output < limit && output > Extended(0) - limit;
+}
+
+SelectedOutput Station::selected_output() const {
+  const int s = on_air_vfo();
+  const OutputAndWord result = remembered(
+      last_output_[s], Inputs{settings.frequency[s], settings.offset[s], settings.multiplier[s], tuning_scale_},
+      [this, s] {
+        const Extended output = output_at(s, settings.frequency[s]);
+        // A word beyond the signed 32-bit range is reduced modulo 2^32, the
+        // same two's-complement rule that sends a negative word; such an
+        // output does not fit, and its word is never sent.
+        return OutputAndWord{output, round_to_word(output * tuning_scale_)};
+      });
+  return {result.output, within_chip(result.output), result.word};
+}
+
+std::int32_t Station::compute_tuning_word() const { return selected_output().word; }
+
+bool Station::output_fits(int vfo, std::int32_t hz) const { return within_chip(output_at(vfo, hz)); }
+
+bool Station::vfo_can_tune(int vfo) const {
+  return remembered(last_can_tune_[vfo],
+                    Inputs{0, settings.offset[vfo], settings.multiplier[vfo], output_ceiling_},
+                    [this, vfo] { return within_ceiling(vfo, 0) || clamp_bound(vfo) == 0 ? 1 : 0; }) != 0;
+}
+
+}  // namespace ddsvfo
