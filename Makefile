@@ -1,4 +1,5 @@
-# The two set-up commands of the README, and a few more for developers.
+# The two set-up commands of the README (./run and ./test, which install make
+# too, then call these), and a few more for developers.
 #   make run      install what running needs, build build/ddsvfo, start it here
 #   make test     install what the tests need, build, run every test
 #   make bench    build and run the benchmarks
