@@ -89,11 +89,11 @@ Status refused_long_option(std::string_view arg, const std::vector<LongOption>& 
   if (!name.empty() && matches.size() > 1) {
     return Status::InvalidArgument("'" + std::string(arg) + "' is short for " + one_of(matches));
   }
-  return Status::InvalidArgument("unknown argument '" + std::string(arg) + "' (try --help)");
+  return Status::InvalidArgument("unknown argument '" + shown_value(arg) + "' (try --help)");
 }
 
 Status unknown_argument(std::string_view arg) {
-  return Status::InvalidArgument("unknown argument '" + std::string(arg) + "' (try --help)");
+  return Status::InvalidArgument("unknown argument '" + shown_value(arg) + "' (try --help)");
 }
 
 // Takes the value of option `option`.
@@ -112,7 +112,7 @@ Status take(const LongOption& option, const char* value, Options* options) {
       if (!options->port.method) {
         std::vector<std::string> names;
         for (const PortMethod& method : port_methods()) names.push_back(method.name);
-        return Status::InvalidArgument("unknown port method '" + std::string(text) + "' (use " +
+        return Status::InvalidArgument("unknown port method '" + shown_value(text) + "' (use " +
                                        one_of(names) + ")");
       }
       break;

@@ -177,6 +177,27 @@ TEST(Options, GnuFormsThatCannotWorkSayWhy) {
   }
 }
 
+// A value of 5,000 characters is not echoed whole: the message quotes its
+// first 61 characters and "...".
+TEST(Options, ALongValueIsCutInTheMessage) {
+  const std::string pasted(5000, 'x');
+  const std::string cut = std::string(61, 'x') + "...";
+  const struct {
+    std::string arg;
+    std::string message;
+  } kCases[] = {
+      {pasted, "unknown argument '" + cut + "' (try --help)"},
+      {"--port=" + pasted, "unknown port method '" + cut + "' (use "},
+  };
+  for (const auto& c : kCases) {
+    Options options;
+    std::string error;
+    EXPECT_FALSE(parse({c.arg.c_str()}, &options, &error));
+    EXPECT_EQ(error.substr(0, c.message.size()), c.message);
+    EXPECT_LT(error.size(), 200u);
+  }
+}
+
 TEST(Options, HelpAndVersion) {
   Options options;
   std::string error;

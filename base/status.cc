@@ -7,4 +7,9 @@ namespace ddsvfo {
 
 std::string errno_text(int error) { return std::strerror(error); }
 
+std::string shown_value(std::string_view value) {
+  if (value.size() <= kShownValueLimit) return std::string(value);
+  return std::string(value.substr(0, kShownValueLimit - 3)) + "...";
+}
+
 }  // namespace ddsvfo

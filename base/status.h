@@ -14,6 +14,7 @@
 #ifndef DDSVFO_BASE_STATUS_H_
 #define DDSVFO_BASE_STATUS_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,6 +78,13 @@ class [[nodiscard]] Status {
   Code code_ = Code::kOk;
   std::string message_;
 };
+
+// A value the operator gave, as a message quotes it: whole up to
+// kShownValueLimit characters, a longer one (5,000 characters pasted into
+// an option) cut to its first kShownValueLimit - 3 and "...", so that the
+// message stays a line that can be read.
+inline constexpr std::size_t kShownValueLimit = 64;
+std::string shown_value(std::string_view value);
 
 // strerror of a positive errno value, e.g. "Permission denied".
 std::string errno_text(int error);

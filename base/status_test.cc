@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 
 namespace ddsvfo {
 namespace {
@@ -44,6 +45,15 @@ TEST(Status, FactoriesGiveTheirKindAndJoinContextAndDetail) {
   EXPECT_TRUE(Status::NotFound("x").is_not_found());
   EXPECT_FALSE(Status::IOError("x").is_not_found());
   EXPECT_TRUE(Status::NotCreated("x").is_not_created());
+}
+
+TEST(ShownValue, KeepsAShortValueAndCutsALongOne) {
+  const std::string limit(kShownValueLimit, 'x');
+  EXPECT_EQ(shown_value(""), "");
+  EXPECT_EQ(shown_value("127.0.0.1:4532"), "127.0.0.1:4532");
+  EXPECT_EQ(shown_value(limit), limit);
+  EXPECT_EQ(shown_value(limit + "y"), std::string(kShownValueLimit - 3, 'x') + "...");
+  EXPECT_EQ(shown_value(std::string(5000, '9')).size(), kShownValueLimit);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct ParsedAddress {
 
 // A failed listen on `address`: "cannot listen on ADDRESS: REASON".
 Status cannot_listen(std::string_view address, const std::string& reason, Status::Code code) {
-  const std::string context = "cannot listen on " + std::string(address);
+  const std::string context = "cannot listen on " + shown_value(address);
   return code == Status::Code::kInvalidArgument ? Status::InvalidArgument(context, reason)
                                                 : Status::IOError(context, reason);
 }

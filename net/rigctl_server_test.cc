@@ -320,6 +320,11 @@ TEST(RigctlServerListen, NamesTheAddressAndTheReasonWhenItCannotListen) {
       {"127.0.0.1:", "cannot listen on 127.0.0.1:: the port must be a number from 0 to 65535"},
       {"", "cannot listen on : the port must be a number from 0 to 65535"},
       {"4532x", "cannot listen on 4532x: the port must be a number from 0 to 65535"},
+      // 5,000 characters pasted: the message quotes the first 61 and "...".
+      {std::string(5000, '7'),
+       "cannot listen on " + std::string(61, '7') + "...: the port must be a number from 0 to 65535"},
+      {"[" + std::string(4996, ':') + "]:1",
+       "cannot listen on [" + std::string(60, ':') + "...: not a numeric IPv6 address"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.address);
