@@ -62,9 +62,12 @@ class LineDriver {
   // followed by exactly one full delay.
   void count_slowdown_in(std::uint64_t* count) { slowdown_count_ = count; }
 
-  // One read of the status register: (status >> 4) & 3, i.e. bit 1 = pin
-  // 12, bit 0 = pin 13. No delay; the mask does not apply.
-  int read_select_pins() { return (port_.read_status() >> 4) & 3; }
+  // One read of the status register's select pins (port/printer_ports.h):
+  // bit 1 = pin 12, bit 0 = pin 13. No delay; the mask does not apply.
+  int read_select_pins() {
+    const std::uint8_t status = port_.read_status();
+    return ((status & kStatusPin12) != 0 ? 2 : 0) | ((status & kStatusPin13) != 0 ? 1 : 0);
+  }
 
  private:
   PortIo& port_;

@@ -172,8 +172,7 @@ std::uint8_t FtdiPort::read_status() {
     return 0xFF;
   }
   const FtdiPins& p = options_.pins;
-  return static_cast<std::uint8_t>(0xCF | ((pins & bit(p.sel12)) ? 0x20 : 0) |
-                                   ((pins & bit(p.sel13)) ? 0x10 : 0));
+  return status_of_select_pins((pins & bit(p.sel12)) != 0, (pins & bit(p.sel13)) != 0);
 }
 
 void FtdiPort::flush() {

@@ -214,7 +214,7 @@ std::uint8_t GpioPort::read_status() {
     return 0xFF;
   }
   if (read_.size() != 2) return 0xFF;
-  return static_cast<std::uint8_t>(0xCF | (read_[0] ? 0x20 : 0) | (read_[1] ? 0x10 : 0));
+  return status_of_select_pins(read_[0] != 0, read_[1] != 0);
 }
 
 }  // namespace ddsvfo

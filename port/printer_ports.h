@@ -26,6 +26,17 @@ inline constexpr PrinterPort kPrinterPorts[3] = {
 // number, and the P key steps 1, 2, 3, 1.
 constexpr const PrinterPort& printer_port(int number) { return kPrinterPorts[number - 1]; }
 
+// The status register's bits that the program reads, the external VFO
+// selector: pin 12 in bit 5, pin 13 in bit 4, each 1 while its pin is high.
+inline constexpr std::uint8_t kStatusPin12 = 0x20;
+inline constexpr std::uint8_t kStatusPin13 = 0x10;
+
+// The status byte of a link that has only those two inputs (GPIO lines, an
+// FTDI chip): every other bit high, as on a port with nothing else wired.
+constexpr std::uint8_t status_of_select_pins(bool pin12, bool pin13) {
+  return static_cast<std::uint8_t>(0xCF | (pin12 ? kStatusPin12 : 0) | (pin13 ? kStatusPin13 : 0));
+}
+
 }  // namespace ddsvfo
 
 #endif  // DDSVFO_PORT_PRINTER_PORTS_H_
