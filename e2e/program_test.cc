@@ -376,6 +376,21 @@ TEST_F(Program, PortLineSaysHowTheBytesGoOut) {
   EXPECT_EQ(session->row_text(22), std::string(80, ' '));
 }
 
+// The command line as any GNU program takes it: a value after a space, an
+// abbreviation, "--" at the end.
+TEST_F(Program, GnuOptionFormsChooseTheSimulator) {
+  const std::vector<std::vector<std::string>> kForms = {
+      {"--port", "sim"}, {"--po=sim"}, {"--po", "sim", "--"}};
+  for (const auto& args : kForms) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    ScratchDirectory dir;
+    auto session = start_at_main_screen_in(dir, args);
+    EXPECT_EQ(session->row_text(21), "  simulated" + std::string(69, ' '));
+    session->send(keys::kEsc);
+    EXPECT_EQ(session->wait_exit(), 0);
+  }
+}
+
 TEST_F(Program, WithoutAParallelPortTheDefaultRunSaysSoPausesAndWorks) {
   write_settings(default_settings());
   TerminalSession::Options options;
