@@ -1,5 +1,7 @@
 #include "port/fake_gpiod_calls.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,7 +95,13 @@ int FakeGpiodCalls::open_chip(const std::string& name) {
   const int r = answer("open");
   if (r < 0) return r;
   const int index = find_chip(name);
-  if (index < 0) return -ENOENT;
+  if (index < 0) {
+    // As libgpiod: a path is opened and looked at, a file that is not a
+    // character device refused with ENOTTY, one of another kind with ENODEV.
+    struct stat st;
+    if (name.find('/') == std::string::npos || stat(name.c_str(), &st) != 0) return -ENOENT;
+    return S_ISCHR(st.st_mode) ? -ENODEV : -ENOTTY;
+  }
   const int handle = static_cast<int>(opened_.size());
   opened_.push_back(index);
   open_chips.insert(handle);

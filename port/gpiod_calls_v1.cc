@@ -63,7 +63,10 @@ class RealGpiodCalls : public GpiodCalls {
 
   int open_chip(const std::string& name) override {
     errno = 0;
-    gpiod_chip* chip = gpiod_chip_open_lookup(name.c_str());
+    // A path is opened as it is: the lookup would take it for a name in
+    // /dev (and find nothing) unless it begins with /dev/.
+    gpiod_chip* chip = name.find('/') != std::string::npos ? gpiod_chip_open(name.c_str())
+                                                            : gpiod_chip_open_lookup(name.c_str());
     if (!chip) return errno > 0 ? -errno : -ENOENT;
     chips_.push_back(chip);
     return static_cast<int>(chips_.size() - 1);

@@ -42,7 +42,21 @@ std::string permission_fix(bool gpio_group) {
                       "chips; else sudo groupadd --system gpio and the udev rule in the README)";
 }
 
-std::string chip_fix(int error, bool gpio_group) {
+// What a failed open of the chip says. libgpiod opens a path it is given
+// and then refuses a file that is no character device with ENOTTY (as the
+// chip's ioctl would), and a character device of another kind with ENODEV:
+// neither is the chip the user meant.
+std::string chip_reason(const std::string& name, int error) {
+  if (error == ENOTTY || (error == ENODEV && name.find('/') != std::string::npos)) {
+    return "not a GPIO chip";
+  }
+  return errno_text(error);
+}
+
+std::string chip_fix(const std::string& name, int error, bool gpio_group) {
+  if (chip_reason(name, error) != errno_text(error)) {
+    return " (gpiodetect lists the chips; choose one with --gpio-chip)";
+  }
   switch (error) {
     case ENOENT:
     case ENODEV: return " (no such GPIO chip: gpiodetect lists them; choose one with --gpio-chip)";
@@ -138,8 +152,8 @@ bool GpioPort::open_lines(std::string* reason, std::string* fix) {
   chip_info_ = GpioChipInfo{chip_to_open(), "", 0};
   const int chip = gpiod_.open_chip(chip_info_.name);
   if (chip < 0) {
-    *reason = errno_text(-chip);
-    *fix = chip_fix(-chip, options_.gpio_group);
+    *reason = chip_reason(chip_info_.name, -chip);
+    *fix = chip_fix(chip_info_.name, -chip, options_.gpio_group);
     return false;
   }
   chip_ = chip;

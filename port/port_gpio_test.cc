@@ -167,6 +167,23 @@ TEST(GpioPort, FailuresNameTheChipTheReasonAndTheFix) {
   }
 }
 
+// --gpio-chip naming a path that is no GPIO chip (a regular file, another
+// kind of device) is told so, not that nothing is there.
+TEST(GpioPort, APathThatIsNoChipIsSaidToBeNone) {
+  for (const char* path : {"/etc/passwd", "/dev/null"}) {
+    SCOPED_TRACE(path);
+    FakeGpiodCalls gpiod;
+    GpioOptions options;
+    options.chip = path;
+    GpioPort port(gpiod, options);
+    EXPECT_EQ(port.select_port(printer_port(2)).message(),
+              std::string("GPIO chip ") + path +
+                  " not available: not a GPIO chip (gpiodetect lists the chips; choose one with "
+                  "--gpio-chip)");
+    EXPECT_EQ(port.describe(), std::string("not available: ") + path + ": not a GPIO chip");
+  }
+}
+
 TEST(GpioPort, GivesTheLinesBackWhenItGoes) {
   FakeGpiodCalls gpiod;
   {
