@@ -635,6 +635,31 @@ TEST_F(NetworkControl, HamlibsPythonBindingSetsSplitAndKeysPtt) {
   EXPECT_EQ(output_words(read_text_file(dir_.file("trace.txt"))), expected);
 }
 
+// n is the step of the last tuning key, 1 Hz before any; _ names the
+// program and its version.
+TEST_F(NetworkControl, TheTuningStepIsTheLastKeysStep) {
+  start_with(network_settings());
+  auto client = connect();
+  expect_reply(*client, "n\n", "1\n");
+  expect_reply(*client, "_\n", "ddsvfo " DDSVFO_VERSION_TEXT "\n");
+  const struct {
+    const char* key;
+    const char* shows;
+    const char* step;
+  } kKeys[] = {
+      {keys::kPageUp, " VFO A = 3583.000 kHz", "10000\n"},
+      {keys::kShiftLeft, " VFO A = 3582.990 kHz", "10\n"},
+      {keys::kDelete, " VFO A = 3582.890 kHz", "100\n"},
+  };
+  for (const auto& k : kKeys) {
+    SCOPED_TRACE(k.shows);
+    session_->send(k.key);
+    ASSERT_TRUE(session_->wait_for_text(k.shows));
+    expect_reply(*client, "n\n", k.step);
+  }
+  expect_reply(*client, "+n\n", "get_ts:\nTuning Step: 100\nRPRT 0\n");
+}
+
 // The screens that hold the operator's attention refuse every set with
 // RPRT -9 and answer reads from the state as it is; once they are closed,
 // sets are taken again.

@@ -1,7 +1,7 @@
 // rigctl_execute over arbitrary bytes, line by line on one rig (the first
 // byte chooses modal and external selection): never crashes, never leaves a
-// command without a reply, and no set takes the state outside what the
-// clamp keeps.
+// command without a reply, no set takes the state outside what the clamp
+// keeps, and PTT is never keyed without split.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -46,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!rig.is_modal || rig.sets == 0);
     check(!rig.external || rig.selected == selected_before);
     check(rig.selected >= 0 && rig.selected < ddsvfo::kVfoCount);
+    check(rig.transmit_vfo >= 0 && rig.transmit_vfo < ddsvfo::kVfoCount);
+    check(!rig.keyed || rig.is_split);  // PTT keys only with split on
     for (int i = 0; i < ddsvfo::kVfoCount; ++i) {
       check(rig.frequency[i] == 7074000 ||
             (rig.frequency[i] >= ddsvfo::kLowestFrequencyHz && rig.frequency[i] <= rig.highest[i]));
