@@ -32,6 +32,8 @@ enum class Command {
   kSetSplitVfo,
   kSetSplitFreq,
   kGetSplitFreq,
+  kSetSplitMode,
+  kGetSplitMode,
   kGetInfo,
   kSetRit,
   kGetRit,
@@ -72,6 +74,8 @@ constexpr CommandEntry kCommands[] = {
     {'S', "set_split_vfo", Command::kSetSplitVfo, 2},
     {'I', "set_split_freq", Command::kSetSplitFreq, 1},
     {'i', "get_split_freq", Command::kGetSplitFreq, 0},
+    {'X', "set_split_mode", Command::kSetSplitMode, 2},
+    {'x', "get_split_mode", Command::kGetSplitMode, 0},
     {'_', "get_info", Command::kGetInfo, 0},
     {'J', "set_rit", Command::kSetRit, 1},
     {'j', "get_rit", Command::kGetRit, 0},
@@ -146,6 +150,8 @@ constexpr std::string_view kCaps =
     "Can get DCD:\tN\n"
     "Can set Split Freq:\tY\n"
     "Can get Split Freq:\tY\n"
+    "Can set Split Mode:\tY\n"
+    "Can get Split Mode:\tY\n"
     "Can set Split VFO:\tY\n"
     "Can get Split VFO:\tY\n"
     "Can set Tuning Step:\tN\n"
@@ -401,6 +407,12 @@ class LineRunner {
       case Command::kGetSplitFreq:
         value("TX Frequency", std::to_string(state_.frequency_hz(state_.tx_vfo())));
         return read_done();
+      case Command::kGetSplitMode: {
+        const RigMode mode = state_.mode(state_.tx_vfo());
+        value("TX Mode", mode.name);
+        value("TX Passband", std::to_string(mode.passband_hz));
+        return read_done();
+      }
       case Command::kGetInfo:
         value("Info", state_.info());
         return read_done();
@@ -450,6 +462,8 @@ class LineRunner {
         return done(set_split(args[0], args[1]));
       case Command::kSetSplitFreq:
         return done(set_frequency(state_.tx_vfo(), args[0]));
+      case Command::kSetSplitMode:
+        return done(set_mode(state_.tx_vfo(), args[0], args[1]));
       case Command::kSetRit:
       case Command::kSetXit:
       case Command::kSetTuningStep:
