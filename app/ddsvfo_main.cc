@@ -74,7 +74,7 @@ int run(int argc, char** argv, const char* version) {
     return 2;
   }
   console_attach(console.get());
-  Program program(port.get(), network, options.settings_path);
+  Program program(port.get(), network, options.settings_path, *options.chip);
   program.run();
 }
 

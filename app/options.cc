@@ -38,7 +38,8 @@ enum class Kind {
   kSettings,
   kRigctld,
   kNotRigctld,
-  kMethodOption
+  kMethodOption,
+  kChip
 };
 
 struct LongOption {
@@ -53,6 +54,7 @@ std::vector<LongOption> long_options() {
       {"help", no_argument, Kind::kHelp, ""},
       {"version", no_argument, Kind::kVersion, ""},
       {"port", required_argument, Kind::kPort, "METHOD"},
+      {"chip", required_argument, Kind::kChip, "NAME"},
       {"trace", required_argument, Kind::kTrace, "FILE"},
       {"settings", required_argument, Kind::kSettings, "FILE"},
       {"rigctld", optional_argument, Kind::kRigctld, "[ADDR:]PORT"},
@@ -113,6 +115,16 @@ Status take(const LongOption& option, const char* value, Options* options) {
         std::vector<std::string> names;
         for (const PortMethod& method : port_methods()) names.push_back(method.name);
         return Status::InvalidArgument("unknown port method '" + shown_value(text) + "' (use " +
+                                       one_of(names) + ")");
+      }
+      break;
+    case Kind::kChip:
+      if (text.empty()) return Status::InvalidArgument(needs_a_value(option));
+      options->chip = find_chip(text);
+      if (!options->chip) {
+        std::vector<std::string> names;
+        for (const Chip& chip : chips()) names.emplace_back(chip.name);
+        return Status::InvalidArgument("unknown chip '" + std::string(text) + "' (use " +
                                        one_of(names) + ")");
       }
       break;
@@ -219,6 +231,12 @@ std::string usage_text() {
       lines.push_back({std::string("--") + option.name + "=" + option.value,
                        std::string("with ") + method.name + ": " + option.help});
     }
+  }
+  lines.push_back({"--chip=NAME", "the DDS chip on the lines, one of:"});
+  for (const Chip& chip : chips()) {
+    std::string help(chip.help);
+    if (&chip == &default_chip()) help += " (default)";
+    lines.push_back({"  " + std::string(chip.name), help});
   }
   lines.push_back({"--trace=FILE", "append every byte written to the data register to FILE"});
   lines.push_back({"--settings=FILE", "keep the settings in FILE (default SETTINGS.VFO in the\n"

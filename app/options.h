@@ -1,5 +1,6 @@
 // The command line. With no arguments the program runs as it always has;
-// the options choose how the printer port is reached and whether network
+// the options choose how the printer port is reached, which DDS chip is on
+// its lines, and whether network
 // clients may drive the VFO. The port methods and their own options come
 // from the table of port/port_backends.h, and so does their part of --help.
 #ifndef DDSVFO_APP_OPTIONS_H_
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "base/status.h"
+#include "dds/chips.h"
 #include "port/port_backends.h"
 #include "store/settings_file.h"
 
@@ -17,6 +19,9 @@ struct Options {
   bool help = false;
   bool version = false;
   PortOptions port;
+  // The DDS chip on the lines (--chip=NAME), for this run only: the
+  // settings file does not record it.
+  const Chip* chip = &default_chip();
   // Where to answer rigctld's protocol, as net/rigctl_server.h reads an
   // address ("4532", "127.0.0.1:4532", "[::1]:4532"); empty: no network.
   std::string rigctld_address;

@@ -11,8 +11,9 @@
 
 namespace ddsvfo {
 
-Program::Program(PortBackend* port, NetControl& network, const std::string& settings_path)
-    : settings_file_(settings_path), port_(port), network_(network) {
+Program::Program(PortBackend* port, NetControl& network, const std::string& settings_path,
+                 const Chip& chip)
+    : settings_file_(settings_path), port_(port), link_(station_, port_, chip), network_(network) {
   console_set_exit_report([this] { return exit_report(); });
   network_.attach(station_, loop_);
 }

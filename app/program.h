@@ -20,9 +20,11 @@ namespace ddsvfo {
 class Program {
  public:
   // `port` (the backend chosen) and `network` (started or not) must outlive
-  // the program; the settings live in the file `settings_path`.
+  // the program; the settings live in the file `settings_path`; `chip` is
+  // the DDS on the port's lines.
   // REQUIRES: a console is attached.
-  Program(PortBackend* port, NetControl& network, const std::string& settings_path);
+  Program(PortBackend* port, NetControl& network, const std::string& settings_path,
+          const Chip& chip = default_chip());
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -44,7 +46,7 @@ class Program {
   Station station_;
   SettingsFile settings_file_;
   PortIo port_;
-  DdsLink link_{station_, port_};
+  DdsLink link_;
   MainLoop loop_{station_, link_, port_};
   NetControl& network_;
 };

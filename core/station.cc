@@ -44,7 +44,7 @@ std::int32_t Station::clamp_bound(int vfo) const {
 }
 
 void Station::update_derived_values() {
-  tuning_scale_ = kTwoTo32 / settings.dds_clock;
+  tuning_scale_ = full_scale() / settings.dds_clock;
   output_ceiling_ = settings.dds_clock / Extended(2) - Extended(1);
 }
 

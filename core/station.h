@@ -7,7 +7,8 @@
 //
 // The tuning model: the output of VFO i is
 //   (frequency[i] + offset[i]) * multiplier[i]   Hz,
-// and the DDS counts in units of dds_clock / 2^32. All arithmetic is in
+// and the DDS counts in units of dds_clock / 2^word_bits (2^32 but for the
+// AD9833 family's 28-bit registers). All arithmetic is in
 // extended precision, one rounding (to nearest, ties to even) per operation,
 // in the order written here. The clamp and the word remember their results
 // with the exact bits of their inputs, so a pass computes only what changed.
@@ -15,15 +16,12 @@
 #define DDSVFO_CORE_STATION_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/extended.h"
 #include "core/settings.h"
 
 namespace ddsvfo {
-
-// 2^32, the chip's phase accumulator full scale: the output is the tuning
-// word times the DDS clock / 2^32. Integer bit alone, exponent 32.
-inline constexpr Extended kTwoTo32 = Extended::from_bits({0x8000000000000000u, 16383 + 32});
 
 // Split and push-to-talk, for the run only: the settings file has no room
 // for them, and a rig forgets them too. With split on, the selected VFO is
@@ -62,6 +60,20 @@ class Station {
   // The split and PTT of this run.
   Transmit transmit;
 
+  // The chip's tuning word counts dds_clock / 2^word_bits (32, or 28 for
+  // the AD9833 family); the DDS link sets it from its chip before every
+  // update_derived_values.
+  int word_bits = 32;
+  // What the screen calls the chip: empty for the default AD9832, whose
+  // screen has always named it only in its title.
+  std::string_view chip_label;
+
+  // 2^word_bits, exactly: the chip's phase accumulator full scale, so that
+  // the output is the tuning word times dds_clock / full_scale().
+  Extended full_scale() const {
+    return Extended::from_bits({0x8000000000000000u, static_cast<std::uint16_t>(16383 + word_bits)});
+  }
+
   // The VFO whose output the DDS produces: transmit.tx_vfo while PTT is
   // keyed with split on, otherwise settings.selected_vfo.
   int on_air_vfo() const {
@@ -72,7 +84,7 @@ class Station {
   // defaults_installed. Neither evaluates the derived values nor saves.
   void install_defaults();
 
-  // Sets tuning_scale := 2^32 / dds_clock, then output_ceiling :=
+  // Sets tuning_scale := 2^word_bits / dds_clock, then output_ceiling :=
   // dds_clock / 2 - 1, from the current settings. The DDS link calls it at
   // the start of every initialisation.
   void update_derived_values();

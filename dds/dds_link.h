@@ -24,6 +24,7 @@
 
 #include "core/settings.h"
 #include "core/station.h"
+#include "dds/chips.h"
 #include "dds/line_driver.h"
 #include "port/port_io.h"
 
@@ -42,9 +43,11 @@ inline constexpr int kWritesPerLoad = 5 * kWritesPerWord;
 // values at every initialisation.
 class DdsLink {
  public:
-  // Both must outlive the link.
-  DdsLink(Station& station, PortIo& port)
-      : station_(station), port_(port), lines_(port, station.settings) {}
+  // All three must outlive the link. The chip's sequences make the
+  // start-up, the loads and the sleep; the comments below give the
+  // AD9832's, the default chip's (dds/chips.h lists the others).
+  DdsLink(Station& station, PortIo& port, const Chip& chip = default_chip())
+      : station_(station), port_(port), lines_(port, station.settings), chip_(chip) {}
   DdsLink(const DdsLink&) = delete;
   DdsLink& operator=(const DdsLink&) = delete;
 
@@ -85,9 +88,17 @@ class DdsLink {
   }
 
   // True when the last frequency load went to FREQ1 and selected it.
-  // Starts false; only load_frequency changes it, so the alternation runs
-  // on across re-initialisations.
+  // Starts false; only load_frequency changes it (through the chip's load),
+  // so the alternation runs on across re-initialisations.
   bool freq1_active() const { return freq1_active_; }
+  // For the load of a chip with two frequency registers.
+  void set_freq1_active(bool on) { freq1_active_ = on; }
+
+  // The tuning word of the last load (0 before the first), which the sleep
+  // of a chip with one register sends again with its power-down bit.
+  std::uint32_t last_word() const { return last_word_; }
+
+  const Chip& chip() const { return chip_; }
 
   // True from sleep() to the next load or initialisation, which wake the
   // chip. Starts false.
@@ -105,7 +116,9 @@ class DdsLink {
   Station& station_;
   PortIo& port_;
   LineDriver lines_;
+  const Chip& chip_;
   bool freq1_active_ = false;
+  std::uint32_t last_word_ = 0;
   bool chip_asleep_ = false;
   std::string port_problem_;
 };

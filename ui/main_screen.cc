@@ -159,16 +159,17 @@ struct OutputRow {
 
 OutputRow output_row_text(const Station& station, const SelectedOutput& output, unsigned stuck) {
   const std::string ceiling = megahertz_text(station.output_ceiling());
+  const std::string name(station.chip_label.empty() ? "DDS" : station.chip_label);
   OutputRow row;
   if (!output.fits) {
     const bool negative = output.output.signbit();
-    row.notice = "DDS output " + megahertz_text(output.output) + " MHz is " +
+    row.notice = name + " output " + megahertz_text(output.output) + " MHz is " +
                  (negative ? "below -" : "above ") + ceiling + " MHz: DDS stopped";
     return row;
   }
-  const Extended made = Extended(output.word) * station.settings.dds_clock / kTwoTo32;
+  const Extended made = Extended(output.word) * station.settings.dds_clock / station.full_scale();
   const std::int32_t hertz = round_to_word(made);  // |made| < dds_clock / 2
-  row.text = "DDS output " + megahertz_text(std::llabs(hertz)) + " MHz";
+  row.text = name + " output " + megahertz_text(std::llabs(hertz)) + " MHz";
   if (output.word < 0) row.text += " (negative word)";
   if (stuck == 0) return row;
   std::string who = (stuck & (stuck - 1)) == 0 ? "VFO " : "VFOs ";
@@ -186,7 +187,7 @@ OutputRow output_row_text(const Station& station, const SelectedOutput& output, 
 }  // namespace
 
 // Row 17: the output the chip makes for the selected VFO, in the frame's
-// grey: the word times the clock / 2^32, to the hertz, what the chip's
+// grey: the word times the clock / 2^word_bits, to the hertz, what the chip's
 // frequency register really gives. A negative word makes the mirror
 // frequency: its magnitude is shown, said to be a negative word. When the
 // chip cannot make the output and sleeps (selected_output), the row says so
@@ -287,7 +288,10 @@ void MainScreen::draw_values() {
   console_write_text(")");
 
   draw_output_row();
-  draw_status_row(21, port_.describe());  // how the bytes go out
+  // How the bytes go out, and to which chip when it is not the AD9832.
+  draw_status_row(21, station_.chip_label.empty()
+                          ? port_.describe()
+                          : std::string(station_.chip_label) + ": " + port_.describe());
 
   begin_panel_line(16, "[V] ");
   console_write_text("VFO selection: ");
