@@ -74,6 +74,30 @@ TEST(Options, PortOptionsAreTaken) {
   EXPECT_EQ(device.port.values, (PortBackendValues{{"device", "/dev/parport1"}}));
 }
 
+TEST(Options, ChipIsTheAd9832UnlessNamed) {
+  Options options;
+  std::string error;
+  ASSERT_TRUE(parse({}, &options, &error));
+  EXPECT_EQ(options.chip->name, "ad9832");
+  for (const char* name : {"ad9835", "ad9833", "ad9834", "ad9837", "ad9838", "ad9850", "ad9851",
+                           "ad9851x6"}) {
+    Options named;
+    const std::string arg = std::string("--chip=") + name;
+    ASSERT_TRUE(parse({arg.c_str()}, &named, &error)) << error;
+    EXPECT_EQ(named.chip->name, name);
+  }
+  const std::string help = usage_text();
+  EXPECT_NE(help.find("\n  --chip=NAME         the DDS chip on the lines, one of:\n"
+                      "    ad9832            AD9832: 32-bit word, 2 registers, 25 MHz (default)\n"
+                      "    ad9835            AD9835: as the AD9832, 50 MHz\n"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("\n    ad9851x6          AD9851 module, 6x on: the clock is the 6x system "
+                      "clock\n"),
+            std::string::npos)
+      << help;
+}
+
 TEST(Options, BadArgumentsAreNamed) {
   struct Case {
     std::vector<const char*> args;
@@ -83,6 +107,8 @@ TEST(Options, BadArgumentsAreNamed) {
       {{"-x"}, "-x"},
       {{"SETTINGS.VFO"}, "SETTINGS.VFO"},
       {{"--port=usb"}, "usb"},
+      {{"--chip=ad9999"}, "unknown chip 'ad9999' (use ad9832, ad9835, ad9833"},
+      {{"--chip"}, "--chip"},
       {{"--port"}, "--port"},
       {{"--trace="}, "--trace="},
       {{"--rigctld="}, "--rigctld="},

@@ -27,6 +27,7 @@ enum class Family { kAd9832, kAd9833, kAd9850 };
 struct ChipCase {
   const char* name;
   Family family;
+  int word_bits;  // from the data sheet: the frequency registers' width
   // Port writes, counted by hand from each data sheet's framing.
   std::size_t start_up, load, sleep, wake;
   // What the chip's model flags in a re-initialisation from the rest
@@ -37,15 +38,15 @@ struct ChipCase {
 };
 
 const ChipCase kChipCases[] = {
-    {"ad9832", Family::kAd9832, 552, 250, 50, 50, 2},
-    {"ad9835", Family::kAd9832, 552, 250, 50, 50, 2},
-    {"ad9833", Family::kAd9833, 401, 150, 50, 0, 0},
-    {"ad9834", Family::kAd9833, 401, 150, 50, 0, 0},
-    {"ad9837", Family::kAd9833, 401, 150, 50, 0, 0},
-    {"ad9838", Family::kAd9833, 401, 150, 50, 0, 0},
-    {"ad9850", Family::kAd9850, 127, 122, 122, 0, 1},
-    {"ad9851", Family::kAd9850, 127, 122, 122, 0, 1},
-    {"ad9851x6", Family::kAd9850, 127, 122, 122, 0, 1},
+    {"ad9832", Family::kAd9832, 32, 552, 250, 50, 50, 2},
+    {"ad9835", Family::kAd9832, 32, 552, 250, 50, 50, 2},
+    {"ad9833", Family::kAd9833, 28, 401, 150, 50, 0, 0},
+    {"ad9834", Family::kAd9833, 28, 401, 150, 50, 0, 0},
+    {"ad9837", Family::kAd9833, 28, 401, 150, 50, 0, 0},
+    {"ad9838", Family::kAd9833, 28, 401, 150, 50, 0, 0},
+    {"ad9850", Family::kAd9850, 32, 127, 122, 122, 0, 1},
+    {"ad9851", Family::kAd9850, 32, 127, 122, 122, 0, 1},
+    {"ad9851x6", Family::kAd9850, 32, 127, 122, 122, 0, 1},
 };
 
 // What the chip makes, read from its model.
@@ -172,12 +173,12 @@ TEST_P(ChipLink, StartUpLoadsSleepAndReinitialisationAsTheChipSeesThem) {
 
 TEST_P(ChipLink, TuningWordWidthComesFromTheChip) {
   link_.initialise();
-  EXPECT_EQ(station_.word_bits, chip_.word_bits);
+  EXPECT_EQ(station_.word_bits, GetParam().word_bits);
   // 7.074 MHz at 25 MHz: round(7074000 * 2^28 / 25e6) = 75956497, and with
   // 32 bits round(7074000 * 2^32 / 25e6) = 1215303946.
   station_.settings.frequency[0] = 7'074'000;
   station_.clamp_frequencies();
-  EXPECT_EQ(station_.compute_tuning_word(), chip_.word_bits == 28 ? 75956497 : 1215303946);
+  EXPECT_EQ(station_.compute_tuning_word(), GetParam().word_bits == 28 ? 75956497 : 1215303946);
   EXPECT_EQ(station_.chip_label.empty(), &chip_ == &default_chip());
 }
 
