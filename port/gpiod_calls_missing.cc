@@ -9,7 +9,7 @@ GpiodCalls* gpiod_calls() { return nullptr; }
 std::string gpiod_calls_missing_reason() {
 #ifdef DDSVFO_GPIOD_UNUSABLE_VERSION
   return "built with libgpiod " DDSVFO_GPIOD_UNUSABLE_VERSION
-         ", an API this ddsvfo does not know (it uses 1.5, 1.6 or 2.x: "
+         ", whose API it does not know (it uses 1.5, 1.6 or 2.x: "
          "install one of those and build again)";
 #else
   return "built without libgpiod (install libgpiod-dev and build again)";
