@@ -68,13 +68,13 @@ int run(int argc, char** argv, const char* version) {
     complain(status.message());
     return 2;
   }
-  std::unique_ptr<ConsoleBackend> console;
-  if (const Status status = open_ncurses_console(&console); !status.ok()) {
+  std::unique_ptr<ConsoleBackend> terminal;
+  if (const Status status = open_ncurses_console(&terminal); !status.ok()) {
     complain(status.message());
     return 2;
   }
-  console_attach(console.get());
-  Program program(port.get(), network, options.settings_path, *options.chip);
+  Console console(terminal.get());
+  Program program(console, port.get(), network, options.settings_path, *options.chip);
   program.run();
 }
 

@@ -61,8 +61,8 @@ void MainLoop::handle_extended_key(std::uint8_t code) {
     case kPageDown: step_frequency(-10000); break;
     case kInsert: step_frequency(100); break;
     case kDelete: step_frequency(-100); break;
-    case kRight: step_frequency(shift_held() ? 10 : 1); break;
-    case kLeft: step_frequency(shift_held() ? -10 : -1); break;
+    case kRight: step_frequency(console_.shift_held() ? 10 : 1); break;
+    case kLeft: step_frequency(console_.shift_held() ? -10 : -1); break;
     case kUp:
       settings.selected_vfo = static_cast<std::uint8_t>((settings.selected_vfo + kVfoCount - 1) % kVfoCount);
       break;
@@ -111,16 +111,16 @@ bool MainLoop::handle_plain_key(char key) {
 MainLoop::Event MainLoop::wait_for_event() {
   const VfoSettings& settings = station_.settings;
   for (;;) {
-    if (const int signal_number = console_termination_signal(); signal_number != 0) {
+    if (const int signal_number = console_.termination_signal(); signal_number != 0) {
       return {.kind = Event::kTermination, .signal_number = signal_number};
     }
-    if (key_available()) return {.kind = Event::kKey, .code = read_key()};
+    if (console_.key_available()) return {.kind = Event::kKey, .code = console_.read_key()};
     if (settings.external_select) {
       const int index = link_.lines().read_select_pins();
       if (index != settings.selected_vfo) return {.kind = Event::kPinsChanged, .vfo = index};
     }
     waiting_ = true;
-    console_wait(settings.external_select && port_.port_available() ? kSelectPinPollMs : -1);
+    console_.wait(settings.external_select && port_.port_available() ? kSelectPinPollMs : -1);
     waiting_ = false;
   }
 }
@@ -146,20 +146,20 @@ void MainLoop::end_transmission() {
 }
 
 int MainLoop::run() {
-  console_clear();
-  cursor_hidden();
+  console_.clear();
+  console_.cursor_hidden();
   screen_.draw_static();
   for (;;) {
     run_pass();
     const Event event = wait_for_event();
     switch (event.kind) {
       case Event::kKey:
-        if (event.code == 0 && key_available()) {
-          handle_extended_key(read_key());
+        if (event.code == 0 && console_.key_available()) {
+          handle_extended_key(console_.read_key());
         } else if (!handle_plain_key(to_upper(static_cast<char>(event.code)))) {
           end_transmission();
-          cursor_normal();
-          console_clear();
+          console_.cursor_normal();
+          console_.clear();
           return 0;
         }
         break;
@@ -168,8 +168,8 @@ int MainLoop::run() {
         break;
       case Event::kTermination:
         end_transmission();
-        cursor_normal();
-        console_clear();
+        console_.cursor_normal();
+        console_.clear();
         return event.signal_number;
     }
   }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "console/console.h"
 #include "core/station.h"
 #include "dds/dds_link.h"
 #include "port/port_io.h"
@@ -20,13 +21,13 @@ namespace ddsvfo {
 
 class NetControl;
 
-// The main loop of one station, over its link and its port; it owns the
-// main screen and the prompts. All three must outlive the loop.
+// The main loop of one station on `console`, over its link and its port;
+// it owns the main screen and the prompts. All four must outlive the loop.
 class MainLoop {
  public:
-  MainLoop(Station& station, DdsLink& link, const PortIo& port)
-      : station_(station), link_(link), port_(port), screen_(station, port),
-        prompts_(station, link, screen_) {}
+  MainLoop(Console& console, Station& station, DdsLink& link, const PortIo& port)
+      : console_(console), station_(station), link_(link), port_(port),
+        screen_(console, station, port), prompts_(station, link, screen_) {}
   MainLoop(const MainLoop&) = delete;
   MainLoop& operator=(const MainLoop&) = delete;
 
@@ -66,6 +67,7 @@ class MainLoop {
   bool handle_plain_key(char key);
   Event wait_for_event();
 
+  Console& console_;
   Station& station_;
   DdsLink& link_;
   const PortIo& port_;

@@ -32,7 +32,6 @@ using namespace scan_code;
 class MainLoop : public testing::Test {
  protected:
   void SetUp() override {
-    console_attach(&console_);
     settings = default_settings();
     settings.slowdown = 0;
     link_.initialise();
@@ -49,12 +48,13 @@ class MainLoop : public testing::Test {
   int frequency_loads() const { return static_cast<int>(port_.data.size()) / kWritesPerLoad; }
 
   MemoryConsole console_;
+  Console front_{&console_};  // the console services over it
   RecordingPort port_;
   Station station_;
   VfoSettings& settings = station_.settings;
   PortIo io_{&port_};
   DdsLink link_{station_, io_};
-  ddsvfo::MainLoop loop_{station_, link_, io_};
+  ddsvfo::MainLoop loop_{front_, station_, link_, io_};
 };
 
 TEST_F(MainLoop, TuningStepsActOnTheSelectedVfo) {
@@ -175,7 +175,7 @@ TEST_F(MainLoop, PortLineFollowsThePKey) {
 
   std::vector<std::string> lines;  // row 21 at every wait
   console_.on_idle = [&] {
-    lines.push_back(console_screen().trimmed_row_text(21));
+    lines.push_back(front_.screen().trimmed_row_text(21));
     console_.push_char(lines.size() < 4 ? 'p' : kEsc);
   };
   EXPECT_EQ(loop_.run(), 0);
@@ -212,9 +212,9 @@ TEST_F(MainLoop, EveryKeyButEscCausesOnePassAndOneLoad) {
 
 TEST_F(MainLoop, EscLeavesWithTheCursorNormalAndTheScreenCleared) {
   run();
-  EXPECT_TRUE(console_screen().cursor_visible());
-  EXPECT_EQ(console_screen().row_text(24), std::string(80, ' '));
-  EXPECT_EQ(console_screen().cursor_row(), 1);
+  EXPECT_TRUE(front_.screen().cursor_visible());
+  EXPECT_EQ(front_.screen().row_text(24), std::string(80, ' '));
+  EXPECT_EQ(front_.screen().cursor_row(), 1);
   EXPECT_EQ(frequency_loads(), 1);
 }
 
@@ -280,7 +280,7 @@ TEST_F(MainLoop, TerminationEndsTheLoopBeforeKeysTypedAhead) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "signal " << c.signal_number << " waiting " << c.while_waiting);
     MemoryConsole console;
-    console_attach(&console);
+    front_.attach(&console);
     settings = default_settings();
     port_.data.clear();
     if (c.while_waiting) {
@@ -295,10 +295,10 @@ TEST_F(MainLoop, TerminationEndsTheLoopBeforeKeysTypedAhead) {
     EXPECT_EQ(loop_.run(), c.signal_number);
     EXPECT_EQ(settings.selected_vfo, 0);
     EXPECT_EQ(frequency_loads(), 1);
-    EXPECT_TRUE(console_screen().cursor_visible());
-    EXPECT_EQ(console_screen().trimmed_row_text(24), "");
+    EXPECT_TRUE(front_.screen().cursor_visible());
+    EXPECT_EQ(front_.screen().trimmed_row_text(24), "");
   }
-  console_attach(&console_);
+  front_.attach(&console_);
 }
 
 // A stop and continue is dealt with inside the wait: the terminal is resumed

@@ -117,7 +117,7 @@ class NetControl::Source final : public WaitSource {
     // Keys first: the main loop or the modal screen takes the key now, and
     // the next wait (which does not block while lines wait) serves the
     // clients. The descriptors stay ready until then.
-    if (key_available() || !control_.server_) return;
+    if (control_.console_->key_available() || !control_.server_) return;
     const RigctlActivity activity = control_.server_->handle(watches);
     for (const pollfd& watch : watches) {
       if (watch.revents != 0) look_again_until_ = Clock::now() + kLookAgain;
@@ -134,7 +134,7 @@ class NetControl::Source final : public WaitSource {
 NetControl::NetControl() : rig_(std::make_unique<Rig>()), source_(std::make_unique<Source>(*this)) {}
 
 NetControl::~NetControl() {
-  if (attached_) console_remove_wait_source(source_.get());
+  if (attached_) console_->remove_wait_source(source_.get());
 }
 
 Status NetControl::start(std::string_view address, std::string_view version) {
@@ -148,17 +148,18 @@ Status NetControl::start(std::string_view address, std::string_view version) {
   return status;
 }
 
-void NetControl::attach(Station& station, MainLoop& loop) {
+void NetControl::attach(Console& console, Station& station, MainLoop& loop) {
   if (!server_) return;
+  console_ = &console;
   rig_->attach(station, loop);
   loop_ = &loop;
   loop.set_network(this);
-  console_add_wait_source(source_.get());
+  console_->add_wait_source(source_.get());
   attached_ = true;
 }
 
 void NetControl::stop() {
-  if (attached_) console_remove_wait_source(source_.get());
+  if (attached_) console_->remove_wait_source(source_.get());
   attached_ = false;
   server_.reset();
 }

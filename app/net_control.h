@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "console/console.h"
 #include "core/station.h"
 
 namespace ddsvfo {
@@ -39,10 +40,9 @@ class NetControl {
 
   // Serves the clients over `station` and `loop` (whose passes the sets
   // run, and whose waiting() tells a set from a modal wait), and lets the
-  // console's wait serve the server; nothing when it is off. Both must
-  // outlive the network control.
-  // REQUIRES: a console is attached.
-  void attach(Station& station, MainLoop& loop);
+  // waits of `console` serve the server; nothing when it is off. All three
+  // must outlive the network control.
+  void attach(Console& console, Station& station, MainLoop& loop);
 
   // Closes every client, the listening socket and the descriptor kept
   // spare, so that the save at the end has descriptors even when clients
@@ -65,6 +65,7 @@ class NetControl {
   std::unique_ptr<RigctlServer> server_;
   std::unique_ptr<Source> source_;
   MainLoop* loop_ = nullptr;
+  Console* console_ = nullptr;
   bool attached_ = false;  // the source is in the console's waits
 };
 

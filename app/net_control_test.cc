@@ -67,15 +67,15 @@ int lines_in(const std::string& text) {
 // then answers one more line of each, never a batch.
 TEST(NetworkControlServing, OneLinePerClientPerWakeUp) {
   MemoryConsole console;
-  console_attach(&console);
+  Console front(&console);
   Station station;
   station.settings = default_settings();
   PortIo io;
   DdsLink link(station, io);
-  MainLoop loop(station, link, io);
+  MainLoop loop(front, station, link, io);
   NetControl network;
   ASSERT_TRUE(network.start("127.0.0.1:0", "test").ok());
-  network.attach(station, loop);
+  network.attach(front, station, loop);
   const std::string status = network.status_text();  // "rigctld on 127.0.0.1:PORT, 0 clients"
   const int port = std::stoi(status.substr(status.rfind(':') + 1));
 
@@ -83,7 +83,7 @@ TEST(NetworkControlServing, OneLinePerClientPerWakeUp) {
   ASSERT_TRUE(first.connected());
   ASSERT_TRUE(second.connected());
   for (int i = 0; i < 100 && network.status_text().find(" 2 clients") == std::string::npos; ++i) {
-    console_wait(0);
+    front.wait(0);
   }
   ASSERT_NE(network.status_text().find(" 2 clients"), std::string::npos);
   ASSERT_TRUE(first.send_all("f\nv\nf\n"));
@@ -91,7 +91,7 @@ TEST(NetworkControlServing, OneLinePerClientPerWakeUp) {
 
   for (int wake_up = 1; wake_up <= 3; ++wake_up) {
     SCOPED_TRACE(wake_up);
-    console_wait(0);
+    front.wait(0);
     EXPECT_EQ(lines_in(first.received()), wake_up);
     EXPECT_EQ(lines_in(second.received()), wake_up);
   }

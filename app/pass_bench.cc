@@ -30,12 +30,11 @@ constexpr int kRepeats = 5;
 
 // A station at the defaults and its main screen, drawn on `console`.
 struct Pass {
-  explicit Pass(MemoryConsole& console) {
-    console_attach(&console);
+  explicit Pass(MemoryConsole& console) : front(&console) {
     settings = default_settings();
     station.update_derived_values();
-    console_set_background(kBlue);
-    console_clear();
+    front.set_background(kBlue);
+    front.clear();
     screen.draw_static();
   }
 
@@ -46,10 +45,11 @@ struct Pass {
     benchmark::DoNotOptimize(station.selected_output());
   }
 
+  Console front;
   Station station;
   VfoSettings& settings = station.settings;
   PortIo io;
-  MainScreen screen{station, io};
+  MainScreen screen{front, station, io};
 };
 
 // A pass after a tuning step, as the operator makes them: one key every

@@ -11,11 +11,12 @@
 
 namespace ddsvfo {
 
-Program::Program(PortBackend* port, NetControl& network, const std::string& settings_path,
-                 const Chip& chip)
-    : settings_file_(settings_path), port_(port), link_(station_, port_, chip), network_(network) {
-  console_set_exit_report([this] { return exit_report(); });
-  network_.attach(station_, loop_);
+Program::Program(Console& console, PortBackend* port, NetControl& network,
+                 const std::string& settings_path, const Chip& chip)
+    : console_(console), settings_file_(settings_path), port_(port), link_(station_, port_, chip),
+      network_(network) {
+  console_.set_exit_report([this] { return exit_report(); });
+  network_.attach(console_, station_, loop_);
 }
 
 std::string Program::exit_report() {
@@ -41,12 +42,12 @@ void Program::finish(int signal_number) {
   // the clients go, so that they hold no descriptor the save needs.
   loop_.end_transmission();
   network_.stop();
-  const bool saved = save_and_report_settings(settings_file_, station_.settings);
+  const bool saved = save_and_report_settings(console_, settings_file_, station_.settings);
   port_.flush();
-  if (signal_number != 0) console_end_by_signal(signal_number);
-  console_write_text("73 de Kaspo");
-  console_new_line();
-  console_end(saved ? 0 : 1);
+  if (signal_number != 0) console_.end_by_signal(signal_number);
+  console_.write_text("73 de Kaspo");
+  console_.new_line();
+  console_.end(saved ? 0 : 1);
 }
 
 // A termination signal in a modal wait: the prompt or page is left as it
@@ -54,31 +55,31 @@ void Program::finish(int signal_number) {
 // leaves the main loop.
 void Program::finish_from_modal_wait(int signal_number) {
   loop_.end_transmission();
-  cursor_normal();
-  console_clear();
+  console_.cursor_normal();
+  console_.clear();
   finish(signal_number);
 }
 
 void Program::run() {
-  console_set_termination([this](int signal_number) { finish_from_modal_wait(signal_number); });
-  console_set_background(kBlue);
-  console_set_foreground(kWhite);
-  console_clear();
-  load_and_report_settings(settings_file_, station_);
+  console_.set_termination([this](int signal) { finish_from_modal_wait(signal); });
+  console_.set_background(kBlue);
+  console_.set_foreground(kWhite);
+  console_.clear();
+  load_and_report_settings(console_, settings_file_, station_);
   link_.initialise();
 
   // The port message comes after the settings messages, and one pause serves
   // both, so that the operator can read them before the main screen.
   const bool port_missing = !link_.port_problem().empty();
   if (port_missing) {
-    console_write_words(link_.port_problem());
-    console_new_line();
+    console_.write_words(link_.port_problem());
+    console_.new_line();
   }
   if (station_.defaults_installed || port_missing) {
-    console_new_line();
-    console_write_text("Hit any key to continue...");
-    console_new_line();
-    wait_any_key();
+    console_.new_line();
+    console_.write_text("Hit any key to continue...");
+    console_.new_line();
+    console_.wait_any_key();
   }
 
   finish(loop_.run());

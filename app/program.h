@@ -10,6 +10,7 @@
 
 #include "app/main_loop.h"
 #include "app/net_control.h"
+#include "console/console.h"
 #include "core/station.h"
 #include "dds/dds_link.h"
 #include "port/port_io.h"
@@ -19,12 +20,14 @@ namespace ddsvfo {
 
 class Program {
  public:
-  // `port` (the backend chosen) and `network` (started or not) must outlive
-  // the program; the settings live in the file `settings_path`; `chip` is
-  // the DDS on the port's lines.
-  // REQUIRES: a console is attached.
-  Program(PortBackend* port, NetControl& network, const std::string& settings_path,
-          const Chip& chip = default_chip());
+  // On `console`, over `port` (the backend chosen), with `network` (started
+  // or not); all three must outlive the program. The settings live in the
+  // file `settings_path`; `chip` is the DDS on the port's lines.
+  Program(Console& console, PortBackend* port, NetControl& network,
+          const std::string& settings_path, const Chip& chip = default_chip());
+  // Only an exception leaves run(): the network control leaves the
+  // console's waits before the console goes.
+  ~Program() { network_.stop(); }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -43,11 +46,12 @@ class Program {
   // is restored: a trace's last lines go out first, then what it lost is said.
   std::string exit_report();
 
+  Console& console_;
   Station station_;
   SettingsFile settings_file_;
   PortIo port_;
   DdsLink link_;
-  MainLoop loop_{station_, link_, port_};
+  MainLoop loop_{console_, station_, link_, port_};
   NetControl& network_;
 };
 

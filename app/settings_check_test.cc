@@ -54,10 +54,10 @@ const Bytes kUnnormal = bits(0x4000000000000000u, 0x3FFF);        // 1.0 with th
 const Bytes kDenormal = bits(0x0000000000000001u, 0x0000);
 const Bytes kPseudoDenormal = bits(0x8000000000000000u, 0x0000);
 
-std::string lines_on_screen() {
+std::string lines_on_screen(const Screen& screen) {
   std::string all;
   for (int row = 1; row <= 3; ++row) {
-    all += console_screen().trimmed_row_text(row) + "|";
+    all += screen.trimmed_row_text(row) + "|";
   }
   return all;
 }
@@ -118,7 +118,7 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     ScratchDirectory fresh;
-    console_attach(&console);
+    front.attach(&console);
     Bytes file = sample;
     std::copy(c.value.begin(), c.value.end(), file.begin() + c.at);
     put_file(kSettingsFileName, file);
@@ -128,7 +128,7 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
     // Any invalid operation, division by zero or overflow on the file's
     // values ends the test with SIGFPE.
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    load_and_report_settings(settings_file, station);
+    load_and_report_settings(front, settings_file, station);
     fedisableexcept(FE_ALL_EXCEPT);
 
     Bytes expected = file;
@@ -136,7 +136,7 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
       std::copy_n(kDefaultBytes.begin() + c.at, c.value.size(), expected.begin() + c.at);
     }
     EXPECT_EQ(bytes_of(settings), expected);
-    EXPECT_EQ(lines_on_screen(), c.replaced ? kReplacedLines : std::string("|||"));
+    EXPECT_EQ(lines_on_screen(front.screen()), c.replaced ? kReplacedLines : std::string("|||"));
     EXPECT_EQ(bells(), c.replaced ? 1 : 0);
     EXPECT_EQ(defaults_installed, c.replaced);
     EXPECT_EQ(file_bytes(kSettingsFileName), file);  // only the exit save rewrites it
@@ -151,17 +151,17 @@ TEST_F(SettingsCheckTest, EachOutOfModelValueIsReplacedAloneByItsDefault) {
 TEST_F(SettingsCheckTest, EveryBadFieldAtOnceGivesOneMessage) {
   Bytes file(112, 0xFF);  // every real a NaN, port and VFO out of range
   put_file(kSettingsFileName, file);
-  load_and_report_settings(settings_file, station);
+  load_and_report_settings(front, settings_file, station);
 
   Bytes expected = kDefaultBytes;
   std::fill_n(expected.begin(), 16, 0xFF);        // frequencies -1 are kept
   expected[106] = expected[107] = expected[108] = 0xFF;  // slowdown and mask kept
   expected[111] = 0x01;                           // external selection, written as 1
   EXPECT_EQ(bytes_of(settings), expected);
-  EXPECT_EQ(lines_on_screen(), kReplacedLines);
+  EXPECT_EQ(lines_on_screen(front.screen()), kReplacedLines);
   EXPECT_EQ(bells(), 1);
 
-  save_and_report_settings(settings_file, settings);
+  save_and_report_settings(front, settings_file, settings);
   EXPECT_EQ(file_bytes(kSettingsFileName), expected);
 }
 

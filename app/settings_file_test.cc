@@ -125,7 +125,7 @@ TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.situation);
     ScratchDirectory fresh;
-    console_attach(&console);
+    front.attach(&console);
     FaultyFileSystem faulty;
     file_system_attach(&faulty);
     if (c.fault) faulty.fail(*c.fault);
@@ -133,7 +133,7 @@ TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
     settings = VfoSettings{};
     defaults_installed = false;
 
-    load_and_report_settings(settings_file, station);
+    load_and_report_settings(front, settings_file, station);
 
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(bells(), c.bells);
@@ -159,7 +159,7 @@ TEST_F(SettingsFileTest, LongFileWithValuesOutOfRangeIsKeptAside) {
   const Bytes notes(text.begin(), text.end());
   put_file(kSettingsFileName, notes, 0600);
 
-  load_and_report_settings(settings_file, station);
+  load_and_report_settings(front, settings_file, station);
 
   EXPECT_EQ(lines(), (Lines{"Invalid settings in SETTINGS.VFO replaced by defaults!", kKept,
                             kSaved, kCheck}));
@@ -168,14 +168,14 @@ TEST_F(SettingsFileTest, LongFileWithValuesOutOfRangeIsKeptAside) {
   EXPECT_EQ(file_bytes(kSettingsFileName), bytes_of(settings));
   EXPECT_TRUE(defaults_installed);
   // Written once, kept once: the exit save replaces the record alone.
-  console_clear();
-  EXPECT_TRUE(save_and_report_settings(settings_file, settings));
+  front.clear();
+  EXPECT_TRUE(save_and_report_settings(front, settings_file, settings));
   EXPECT_EQ(file_bytes("SETTINGS.VFO.invalid"), notes);
   EXPECT_EQ(names_in(), (std::vector<std::string>{kSettingsFileName, "SETTINGS.VFO.invalid"}));
 }
 
 TEST_F(SettingsFileTest, FirstStartInAnEmptyDirectoryLeavesTheDefaultBytes) {
-  load_and_report_settings(settings_file, station);
+  load_and_report_settings(front, settings_file, station);
   EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kSaved, kCheck}));
   EXPECT_EQ(file_bytes(kSettingsFileName), kDefaultBytes);
   // The bell rings once, with the check line.
@@ -183,13 +183,13 @@ TEST_F(SettingsFileTest, FirstStartInAnEmptyDirectoryLeavesTheDefaultBytes) {
 }
 
 TEST_F(SettingsFileTest, MessagesUseTheColoursInForce) {
-  console_set_foreground(kYellow);
-  console_set_background(kRed);
-  load_and_report_settings(settings_file, station);
+  front.set_foreground(kYellow);
+  front.set_background(kRed);
+  load_and_report_settings(front, settings_file, station);
   for (int row = 1; row <= 4; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_EQ(console_screen().cell(1, row).fg, kYellow);
-    EXPECT_EQ(console_screen().cell(1, row).bg, kRed);
+    EXPECT_EQ(front.screen().cell(1, row).fg, kYellow);
+    EXPECT_EQ(front.screen().cell(1, row).bg, kRed);
   }
 }
 
@@ -210,12 +210,12 @@ TEST_F(SettingsFileTest, SavedRecordLoadsBackByteForByteWithUnusualReals) {
   const Bytes image = bytes_of(record);
   settings = record;
 
-  save_and_report_settings(settings_file, settings);
+  save_and_report_settings(front, settings_file, settings);
   EXPECT_EQ(lines(), Lines{kSaved});
   EXPECT_EQ(file_bytes(kSettingsFileName), image);
 
   settings = VfoSettings{};
-  load_and_report_settings(settings_file, station);
+  load_and_report_settings(front, settings_file, station);
   EXPECT_EQ(bytes_of(settings), image);
   EXPECT_FALSE(defaults_installed);
   EXPECT_EQ(lines(), Lines{kSaved});  // nothing more
@@ -227,8 +227,8 @@ TEST_F(SettingsFileTest, ExitSaveShortensALongFileTo112Bytes) {
   Bytes long_file = sample;
   long_file.insert(long_file.end(), 400, 0x55);
   put_file(kSettingsFileName, long_file);
-  load_and_report_settings(settings_file, station);
-  save_and_report_settings(settings_file, settings);
+  load_and_report_settings(front, settings_file, station);
+  save_and_report_settings(front, settings_file, settings);
   EXPECT_EQ(file_bytes(kSettingsFileName), sample);
 }
 
@@ -236,10 +236,10 @@ TEST_F(SettingsFileTest, ExternalSelectIsTrueForAnyNonZeroByteAndSavedAsOne) {
   Bytes file = kDefaultBytes;
   file[111] = 0x80;
   put_file(kSettingsFileName, file);
-  load_and_report_settings(settings_file, station);
+  load_and_report_settings(front, settings_file, station);
   EXPECT_TRUE(settings.external_select);
   EXPECT_EQ(lines(), Lines{});
-  save_and_report_settings(settings_file, settings);
+  save_and_report_settings(front, settings_file, settings);
   Bytes expected = kDefaultBytes;
   expected[111] = 0x01;
   EXPECT_EQ(file_bytes(kSettingsFileName), expected);
@@ -273,15 +273,15 @@ TEST_F(SettingsFileTest, RealPermissionsAreRespected) {
   as_plain_user([&] {
     ScratchDirectory unreadable;
     put_file(kSettingsFileName, sample, 0200);
-    console_clear();
-    load_and_report_settings(settings_file, station);
+    front.clear();
+    load_and_report_settings(front, settings_file, station);
     EXPECT_EQ(lines(), (Lines{not_read(kDenied), kDefaults,
                               not_saving("unreadable (Permission denied)"),
                               kCheck}));
     EXPECT_EQ(bytes_of(settings), kDefaultBytes);
     EXPECT_TRUE(defaults_installed);
-    console_clear();
-    EXPECT_FALSE(save_and_report_settings(settings_file, settings));
+    front.clear();
+    EXPECT_FALSE(save_and_report_settings(front, settings_file, settings));
     EXPECT_EQ(lines(),
               (Lines{"Error! Unable to write to file SETTINGS.VFO! SETTINGS.VFO: unreadable",
                      "(Permission denied)", kNotSaved}));
@@ -292,19 +292,19 @@ TEST_F(SettingsFileTest, RealPermissionsAreRespected) {
   as_plain_user([&] {
     ScratchDirectory read_only;
     put_file(kSettingsFileName, sample, 0444);
-    console_clear();
-    load_and_report_settings(settings_file, station);
+    front.clear();
+    load_and_report_settings(front, settings_file, station);
     EXPECT_EQ(bytes_of(settings), sample);
     EXPECT_EQ(lines(), Lines{});
-    EXPECT_FALSE(save_and_report_settings(settings_file, settings));
+    EXPECT_FALSE(save_and_report_settings(front, settings_file, settings));
     EXPECT_EQ(lines(), (Lines{not_created(kDenied), kNotSaved}));
     EXPECT_EQ(file_bytes(kSettingsFileName), sample);
   });
   as_plain_user([&] {
     ScratchDirectory locked;
     ASSERT_EQ(::chmod(".", 0555), 0);
-    console_clear();
-    load_and_report_settings(settings_file, station);
+    front.clear();
+    load_and_report_settings(front, settings_file, station);
     EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, not_created(kDenied), kNotSaved, kCheck}));
     EXPECT_EQ(names_in(), std::vector<std::string>{});
   });
@@ -313,10 +313,10 @@ TEST_F(SettingsFileTest, RealPermissionsAreRespected) {
     ScratchDirectory locked_with_file;
     put_file(kSettingsFileName, sample, 0644);
     ASSERT_EQ(::chmod(".", 0555), 0);
-    console_clear();
-    load_and_report_settings(settings_file, station);
+    front.clear();
+    load_and_report_settings(front, settings_file, station);
     settings = default_settings();
-    EXPECT_TRUE(save_and_report_settings(settings_file, settings));
+    EXPECT_TRUE(save_and_report_settings(front, settings_file, settings));
     EXPECT_EQ(lines(), Lines{kSaved});
     EXPECT_EQ(file_bytes(kSettingsFileName), kDefaultBytes);
   });
@@ -355,9 +355,9 @@ TEST_F(SettingsFileTest, AnotherUsersDirectoryGetsTheFileSavedInPlace) {
       if (::setgid(kSaver) != 0 || ::setuid(kSaver) != 0 || ::chdir(directory.c_str()) != 0) {
         ::_exit(2);
       }
-      console_clear();
+      front.clear();
       settings = default_settings();
-      save_and_report_settings(settings_file, settings);
+      save_and_report_settings(front, settings_file, settings);
       ::_exit(lines() == Lines{kSaved} ? 0 : 1);
     }
     int status = 0;
@@ -388,14 +388,14 @@ TEST_F(SettingsFileTest, FailedSaveAtEachStepLeavesTheOldFile) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.situation);
     ScratchDirectory fresh;
-    console_attach(&console);
+    front.attach(&console);
     FaultyFileSystem faulty;
     for (FileStep fault : c.faults) faulty.fail(fault);
     file_system_attach(&faulty);
     put_file(kSettingsFileName, old_file, 0640);
     settings = default_settings();
 
-    save_and_report_settings(settings_file, settings);
+    save_and_report_settings(front, settings_file, settings);
 
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(bells(), 1);
@@ -441,14 +441,14 @@ TEST_F(SettingsFileTest, SaveRewritesInPlaceWhereNoNewFileCanTakeTheName) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.situation);
     ScratchDirectory fresh;
-    console_attach(&console);
+    front.attach(&console);
     FaultyFileSystem faulty;
     for (FileStep fault : c.faults) faulty.fail(fault);
     file_system_attach(&faulty);
     put_file(kSettingsFileName, c.before, 0640);
     settings = default_settings();
 
-    save_and_report_settings(settings_file, settings);
+    save_and_report_settings(front, settings_file, settings);
 
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(file_bytes(kSettingsFileName), c.after);
@@ -465,7 +465,7 @@ TEST_F(SettingsFileTest, FailedDirectoryFlushStillCountsAsSaved) {
   file_system_attach(&faulty);
   put_file(kSettingsFileName, kDefaultBytes);
   settings = sample_record();
-  save_and_report_settings(settings_file, settings);
+  save_and_report_settings(front, settings_file, settings);
   EXPECT_EQ(lines(), Lines{kSaved});
   EXPECT_EQ(file_bytes(kSettingsFileName), bytes_of(sample_record()));
   EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
@@ -475,7 +475,7 @@ TEST_F(SettingsFileTest, SaveKeepsThePermissionBitsOfTheOldFile) {
   const mode_t old_umask = ::umask(077);
   put_file(kSettingsFileName, kDefaultBytes, 0604);
   settings = sample_record();
-  save_and_report_settings(settings_file, settings);
+  save_and_report_settings(front, settings_file, settings);
   ::umask(old_umask);
   EXPECT_EQ(file_mode(kSettingsFileName), 0604u);
   EXPECT_EQ(file_bytes(kSettingsFileName), bytes_of(sample_record()));
@@ -484,7 +484,7 @@ TEST_F(SettingsFileTest, SaveKeepsThePermissionBitsOfTheOldFile) {
 TEST_F(SettingsFileTest, NewFileGetsTheUsualModeLessTheUmask) {
   const mode_t old_umask = ::umask(027);
   settings = sample_record();
-  save_and_report_settings(settings_file, settings);
+  save_and_report_settings(front, settings_file, settings);
   ::umask(old_umask);
   EXPECT_EQ(file_mode(kSettingsFileName), 0640u);
 }
@@ -495,10 +495,10 @@ TEST_F(SettingsFileTest, SaveThroughALinkReplacesTheFileItPointsTo) {
   ASSERT_EQ(::symlink("real/vfo.bin", "middle"), 0);
   ASSERT_EQ(::symlink("middle", kSettingsFileName), 0);
 
-  load_and_report_settings(settings_file, station);
+  load_and_report_settings(front, settings_file, station);
   EXPECT_EQ(bytes_of(settings), kDefaultBytes);
   settings = sample_record();
-  save_and_report_settings(settings_file, settings);
+  save_and_report_settings(front, settings_file, settings);
 
   EXPECT_EQ(lines(), Lines{kSaved});
   EXPECT_EQ(file_bytes("real/vfo.bin"), bytes_of(sample_record()));
@@ -513,7 +513,7 @@ TEST_F(SettingsFileTest, SaveThroughALinkReplacesTheFileItPointsTo) {
 TEST_F(SettingsFileTest, DanglingLinkGetsItsFileCreated) {
   ASSERT_EQ(::mkdir("real", 0755), 0);
   ASSERT_EQ(::symlink("real/vfo.bin", kSettingsFileName), 0);
-  load_and_report_settings(settings_file, station);
+  load_and_report_settings(front, settings_file, station);
   EXPECT_EQ(lines(), (Lines{kNotFound, kDefaults, kSaved, kCheck}));
   EXPECT_EQ(file_bytes("real/vfo.bin"), kDefaultBytes);
   struct stat info {};
@@ -523,17 +523,17 @@ TEST_F(SettingsFileTest, DanglingLinkGetsItsFileCreated) {
 
 TEST_F(SettingsFileTest, LinkLoopIsUnreadableAndLeftAsItIs) {
   ASSERT_EQ(::symlink(kSettingsFileName, kSettingsFileName), 0);
-  load_and_report_settings(settings_file, station);
+  load_and_report_settings(front, settings_file, station);
   EXPECT_EQ(lines(), (Lines{not_read("Too many levels of symbolic links"), kDefaults,
                             "Changes will not be saved! SETTINGS.VFO: unreadable (Too many "
                             "levels of symbolic",
                             "links)", kCheck}));
-  EXPECT_FALSE(save_and_report_settings(settings_file, settings));
+  EXPECT_FALSE(save_and_report_settings(front, settings_file, settings));
 }
 
 TEST_F(SettingsFileTest, DirectoryInTheWayIsNeitherReadNorReplaced) {
   ASSERT_EQ(::mkdir(kSettingsFileName, 0755), 0);
-  load_and_report_settings(settings_file, station);
+  load_and_report_settings(front, settings_file, station);
   EXPECT_EQ(lines(), (Lines{not_read("not a regular file"), kDefaults,
                             not_saving("unreadable (not a regular file)"), kCheck}));
   EXPECT_EQ(bytes_of(settings), kDefaultBytes);
@@ -561,7 +561,7 @@ TEST_F(SettingsFileTest, FifoOrDeviceIsUnreadableAndNeverWaitedOn) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.situation);
     ScratchDirectory fresh;
-    console_attach(&console);
+    front.attach(&console);
     settings = VfoSettings{};
     defaults_installed = false;
     int writer = -1;
@@ -587,7 +587,7 @@ TEST_F(SettingsFileTest, FifoOrDeviceIsUnreadableAndNeverWaitedOn) {
         ::close(fd);
       }
     });
-    load_and_report_settings(settings_file, station);
+    load_and_report_settings(front, settings_file, station);
     {
       std::lock_guard<std::mutex> lock(mutex);
       done = true;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the operator reads about the settings file: the console lines, in
-// the colours in force, that tell how a load or a save went. The store
+// What the operator reads about the settings file: the lines on `console`,
+// in the colours in force, that tell how a load or a save went. The store
 // returns what happened (store/settings_file.h); these say it. Each line
 // about a failure keeps the words of the DOS program, the file named as the
 // operator gave it, and then the file and the reason ("Error! Unable to
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/status.h"
+#include "console/console.h"
 #include "core/settings.h"
 #include "core/station.h"
 #include "store/settings_file.h"
@@ -25,17 +26,17 @@ namespace ddsvfo {
 // with fields out of range, "Invalid settings in FILE replaced by
 // defaults!" and the same check line; after a good read of a file that
 // another run holds, the not-saved line alone; nothing after a good read.
-void report_settings_load(const SettingsLoad& load, const std::string& file);
+void report_settings_load(Console& console, const SettingsLoad& load, const std::string& file);
 
 // "All settings are now saved in file FILE.", or "Error! Unable to create
 // file FILE!" (nothing written) or "Error! Unable to write to file FILE!",
 // then "       The settings are not saved!" with the bell.
-void report_settings_save(const Status& saved, const std::string& file);
+void report_settings_save(Console& console, const Status& saved, const std::string& file);
 
 // The file's load into `station` or its save of `settings`, and the report
 // of what it did. The save tells whether the record is in the file.
-void load_and_report_settings(SettingsFile& file, Station& station);
-bool save_and_report_settings(SettingsFile& file, const VfoSettings& settings);
+void load_and_report_settings(Console& console, SettingsFile& file, Station& station);
+bool save_and_report_settings(Console& console, SettingsFile& file, const VfoSettings& settings);
 
 }  // namespace ddsvfo
 

@@ -19,10 +19,9 @@ namespace ddsvfo {
 class SettingsReportTest : public StoreTest {
  protected:
   SettingsReportTest() {
-    console_attach(&console);
-    console_set_background(kBlue);
-    console_set_foreground(kWhite);
-    console_clear();
+    front.set_background(kBlue);
+    front.set_foreground(kWhite);
+    front.clear();
   }
 
   // The screen's rows from the top, blanks at the end cut off, up to the
@@ -30,14 +29,15 @@ class SettingsReportTest : public StoreTest {
   std::vector<std::string> lines() const {
     std::vector<std::string> rows;
     for (int row = 1; row <= kScreenRows; ++row) {
-      rows.push_back(console_screen().trimmed_row_text(row));
+      rows.push_back(front.screen().trimmed_row_text(row));
     }
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
   }
-  long bells() const { return console_screen().bells(); }
+  long bells() const { return front.screen().bells(); }
 
   MemoryConsole console;
+  Console front{&console};  // the console services over it
   SettingsFile settings_file;  // SETTINGS.VFO in the current directory
 };
 

@@ -4,7 +4,7 @@
 // for a real terminal, and an in-memory one with a scripted key queue for
 // tests. One is chosen at start-up.
 //
-// A backend never decides to wait. The program's one wait (console_wait)
+// A backend never decides to wait. The program's one wait (Console::wait)
 // gathers the descriptors to watch, the terminal's input among them, and
 // hands them to wait(), the one blocking call, which a backend provides
 // because it owns the signal mask (the real terminal) or the script (tests).

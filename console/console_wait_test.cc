@@ -23,16 +23,10 @@ struct Finished {
 
 class ConsoleWait : public testing::Test {
  protected:
-  ConsoleWait() {
-    console_attach(&console_);
-    console_set_termination(&finish);
-  }
-  ~ConsoleWait() override {
-    console_set_termination(nullptr);
-    console_attach(nullptr);
-  }
+  ConsoleWait() { front_.set_termination(&finish); }
 
   MemoryConsole console_;
+  Console front_{&console_};
 };
 
 // A prompt's line input, a help page and the start-up pause all wait in
@@ -42,7 +36,7 @@ TEST_F(ConsoleWait, TerminationSeenByAKeyReadGoesToTheProgramsEnd) {
   console_.push_text("12");
   console_.on_idle = [this] { console_.send_signal(SIGTERM); };
   try {
-    console_read_line();
+    front_.read_line();
     ADD_FAILURE() << "the line input returned";
   } catch (const Finished& finished) {
     EXPECT_EQ(finished.signal_number, SIGTERM);
@@ -51,7 +45,7 @@ TEST_F(ConsoleWait, TerminationSeenByAKeyReadGoesToTheProgramsEnd) {
   console_.push_char('x');
   console_.on_idle = nullptr;
   try {
-    wait_any_key();
+    front_.wait_any_key();
     ADD_FAILURE() << "the pause returned";
   } catch (const Finished& finished) {
     EXPECT_EQ(finished.signal_number, SIGTERM);  // the first signal stays
@@ -60,10 +54,10 @@ TEST_F(ConsoleWait, TerminationSeenByAKeyReadGoesToTheProgramsEnd) {
 }
 
 TEST_F(ConsoleWait, WithoutATerminationProcedureTheProgramEndsByTheSignal) {
-  console_set_termination(nullptr);
+  front_.set_termination(nullptr);
   console_.send_signal(SIGHUP);
   try {
-    read_key();
+    front_.read_key();
     ADD_FAILURE() << "read_key returned";
   } catch (const ConsoleExit& exit) {
     EXPECT_EQ(exit.status, 129);
@@ -74,7 +68,7 @@ TEST_F(ConsoleWait, WithoutATerminationProcedureTheProgramEndsByTheSignal) {
 TEST_F(ConsoleWait, BreakKeyDuringAWaitEndsWith255) {
   console_.on_idle = [this] { console_.press_break(); };
   try {
-    read_key();
+    front_.read_key();
     ADD_FAILURE() << "read_key returned";
   } catch (const ConsoleExit& exit) {
     EXPECT_EQ(exit.status, 255);
@@ -87,7 +81,7 @@ TEST_F(ConsoleWait, BreakKeyDuringAWaitEndsWith255) {
 TEST_F(ConsoleWait, EveryEndCarriesTheExitReport) {
   static int asked = 0;
   asked = 0;
-  console_set_exit_report([] {
+  front_.set_exit_report([] {
     ++asked;
     return std::string("ddsvfo: trace t: 3 of 9 lines lost: why\n");
   });
@@ -100,13 +94,13 @@ TEST_F(ConsoleWait, EveryEndCarriesTheExitReport) {
     return std::string("no end");
   };
   console_.press_break();
-  EXPECT_EQ(report_of([] { read_key(); }), "ddsvfo: trace t: 3 of 9 lines lost: why\n");
-  EXPECT_EQ(report_of([] { console_end_by_signal(SIGTERM); }),
+  EXPECT_EQ(report_of([this] { front_.read_key(); }), "ddsvfo: trace t: 3 of 9 lines lost: why\n");
+  EXPECT_EQ(report_of([this] { front_.end_by_signal(SIGTERM); }),
             "ddsvfo: trace t: 3 of 9 lines lost: why\n");
-  EXPECT_EQ(report_of([] { console_end(0); }), "ddsvfo: trace t: 3 of 9 lines lost: why\n");
+  EXPECT_EQ(report_of([this] { front_.end(0); }), "ddsvfo: trace t: 3 of 9 lines lost: why\n");
   EXPECT_EQ(asked, 3);
-  console_set_exit_report(nullptr);
-  EXPECT_EQ(report_of([] { console_end(0); }), "");
+  front_.set_exit_report(nullptr);
+  EXPECT_EQ(report_of([this] { front_.end(0); }), "");
 }
 
 TEST_F(ConsoleWait, ContinueResumesTheTerminalAndTheWaitGoesOn) {
@@ -118,7 +112,7 @@ TEST_F(ConsoleWait, ContinueResumesTheTerminalAndTheWaitGoesOn) {
       console_.push_char('a');
     }
   };
-  EXPECT_EQ(read_key(), 'a');
+  EXPECT_EQ(front_.read_key(), 'a');
   EXPECT_EQ(console_.resumes(), 1);
 }
 
@@ -154,16 +148,16 @@ class PipeSource : public WaitSource {
 
 TEST_F(ConsoleWait, WaitSourcesAreServedByEveryWait) {
   PipeSource source;
-  console_add_wait_source(&source);
+  front_.add_wait_source(&source);
   source.feed();
-  console_wait(-1);  // the pipe is ready: no key needed
+  front_.wait(-1);  // the pipe is ready: no key needed
   EXPECT_EQ(source.handled_, 1);
   EXPECT_EQ(source.readable_, 1);
 
   // A modal wait (a key read) serves it too, with a timeout of its own.
   source.feed();
   console_.on_idle = [this] { console_.push_char('k'); };
-  EXPECT_EQ(read_key(), 'k');
+  EXPECT_EQ(front_.read_key(), 'k');
   EXPECT_EQ(source.readable_, 2);
 
   // Work pending without a ready descriptor: the wait must not block (an
@@ -171,11 +165,11 @@ TEST_F(ConsoleWait, WaitSourcesAreServedByEveryWait) {
   console_.on_idle = nullptr;
   source.work_pending_ = true;
   const int handled = source.handled_;
-  console_wait(-1);
+  front_.wait(-1);
   EXPECT_EQ(source.handled_, handled + 1);
-  console_remove_wait_source(&source);
+  front_.remove_wait_source(&source);
 
-  console_wait(0);
+  front_.wait(0);
   EXPECT_EQ(source.handled_, handled + 1);
 }
 

@@ -13,14 +13,13 @@ namespace {
 // ends of rows trimmed.
 std::vector<std::string> rows_of(const std::string& text, int column = 1) {
   MemoryConsole console;
-  console_attach(&console);
-  console_move_to(column, 1);
-  console_write_words(text);
+  Console front(&console);
+  front.move_to(column, 1);
+  front.write_words(text);
   std::vector<std::string> rows;
-  for (int row = 1; row <= console_screen().cursor_row(); ++row) {
-    rows.push_back(console_screen().trimmed_row_text(row));
+  for (int row = 1; row <= front.screen().cursor_row(); ++row) {
+    rows.push_back(front.screen().trimmed_row_text(row));
   }
-  console_attach(nullptr);
   return rows;
 }
 

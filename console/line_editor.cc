@@ -1,4 +1,4 @@
-// The line editor of console_read_line, with the DOS template keys: the
+// The line editor of Console::read_line, with the DOS template keys: the
 // previous line returned serves as a template, and the character at the
 // current length of the line is the next one Ctrl-D brings back.
 #include <string>
@@ -20,26 +20,24 @@ constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kCtrlS = 19;
 constexpr std::uint8_t kEsc = 27;
 
-std::string g_previous_line;
-
-void add(std::string& line, char c) {
-  if (line.size() >= kMaxLineLength) return;
-  line.push_back(c);
-  console_write_char(c);
-}
-
-void erase_last(std::string& line) {
-  if (line.empty()) return;
-  line.pop_back();
-  console_write_text("\b \b");
-}
-
 }  // namespace
 
-std::string console_read_line(std::string_view typed) {
+void Console::add_to_line(std::string& line, char c) {
+  if (line.size() >= kMaxLineLength) return;
+  line.push_back(c);
+  write_char(c);
+}
+
+void Console::erase_last(std::string& line) {
+  if (line.empty()) return;
+  line.pop_back();
+  write_text("\b \b");
+}
+
+std::string Console::read_line(std::string_view typed) {
   std::string line;
   for (char c : typed) {
-    if (static_cast<std::uint8_t>(c) >= 32) add(line, c);
+    if (static_cast<std::uint8_t>(c) >= 32) add_to_line(line, c);
   }
   for (;;) {
     const std::uint8_t key = read_key();
@@ -49,8 +47,8 @@ std::string console_read_line(std::string_view typed) {
         if (key_available()) read_key();
         break;
       case kEnter:
-        console_new_line();
-        g_previous_line = line;
+        new_line();
+        previous_line_ = line;
         return line;
       case kBackspace:
       case kCtrlS:
@@ -61,15 +59,15 @@ std::string console_read_line(std::string_view typed) {
         while (!line.empty()) erase_last(line);
         break;
       case kCtrlD:
-        if (line.size() < g_previous_line.size()) add(line, g_previous_line[line.size()]);
+        if (line.size() < previous_line_.size()) add_to_line(line, previous_line_[line.size()]);
         break;
       case kCtrlF:
-        while (line.size() < g_previous_line.size() && line.size() < kMaxLineLength) {
-          add(line, g_previous_line[line.size()]);
+        while (line.size() < previous_line_.size() && line.size() < kMaxLineLength) {
+          add_to_line(line, previous_line_[line.size()]);
         }
         break;
       default:
-        if (key >= 32) add(line, static_cast<char>(key));
+        if (key >= 32) add_to_line(line, static_cast<char>(key));
         break;
     }
   }

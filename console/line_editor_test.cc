@@ -14,30 +14,29 @@ constexpr std::uint8_t kCtrlA = 1, kCtrlD = 4, kCtrlF = 6, kBackspace = 8, kEnte
 
 class LineEditor : public testing::Test {
  protected:
-  LineEditor() { console_attach(&keys_); }
-  ~LineEditor() override { console_attach(nullptr); }
 
   // Reads one line from the given keys (Enter is added).
   std::string read(std::initializer_list<std::uint8_t> codes) {
     for (std::uint8_t code : codes) keys_.push_char(code);
     keys_.push_char(kEnter);
-    return console_read_line();
+    return front_.read_line();
   }
-  std::string row(int n) { return console_screen().row_text(n); }
+  std::string row(int n) { return front_.screen().row_text(n); }
 
   MemoryConsole keys_;
+  Console front_{&keys_};
 };
 
 TEST_F(LineEditor, EchoesAtTheCursorInTheCurrentColours) {
-  console_set_background(kBlue);
-  console_set_foreground(kYellow);
-  console_move_to(5, 3);
+  front_.set_background(kBlue);
+  front_.set_foreground(kYellow);
+  front_.move_to(5, 3);
   EXPECT_EQ(read({'a', 'B', ' ', '1'}), "aB 1");
   EXPECT_EQ(row(3).substr(0, 10), "    aB 1  ");
-  EXPECT_EQ(console_screen().cell(5, 3), (Cell{'a', kYellow, kBlue}));
+  EXPECT_EQ(front_.screen().cell(5, 3), (Cell{'a', kYellow, kBlue}));
   // Enter echoes CR LF.
-  EXPECT_EQ(console_screen().cursor_column(), 1);
-  EXPECT_EQ(console_screen().cursor_row(), 4);
+  EXPECT_EQ(front_.screen().cursor_column(), 1);
+  EXPECT_EQ(front_.screen().cursor_row(), 4);
 }
 
 TEST_F(LineEditor, BackspaceAndCtrlSEraseOneCharacterOnScreenToo) {
@@ -66,7 +65,7 @@ TEST_F(LineEditor, CtrlDAndCtrlFBringBackThePreviousLine) {
 TEST_F(LineEditor, HoldsAt126Characters) {
   for (int i = 0; i < 130; ++i) keys_.push_char('a');
   keys_.push_char(kEnter);
-  EXPECT_EQ(console_read_line(), std::string(126, 'a'));
+  EXPECT_EQ(front_.read_line(), std::string(126, 'a'));
   EXPECT_EQ(row(1), std::string(80, 'a'));
   EXPECT_EQ(row(2).substr(0, 47), std::string(46, 'a') + " ");
 
@@ -75,19 +74,19 @@ TEST_F(LineEditor, HoldsAt126Characters) {
   keys_.push_char('y');
   keys_.push_char(kCtrlF);
   keys_.push_char(kEnter);
-  EXPECT_EQ(console_read_line(), "xy" + std::string(124, 'a'));
+  EXPECT_EQ(front_.read_line(), "xy" + std::string(124, 'a'));
 }
 
 // The key that opened a prompt starts the line: echoed in the colours in
 // force, and erased or extended like any typed character.
 TEST_F(LineEditor, BeginsWithTheCharactersAlreadyTyped) {
-  console_set_background(kBlue);
-  console_set_foreground(kYellow);
-  console_move_to(10, 5);
+  front_.set_background(kBlue);
+  front_.set_foreground(kYellow);
+  front_.move_to(10, 5);
   keys_.push_char(kEnter);
-  EXPECT_EQ(console_read_line("7"), "7");
-  EXPECT_EQ(console_screen().cell(10, 5), (Cell{'7', kYellow, kBlue}));
-  EXPECT_EQ(console_screen().cursor_row(), 6);
+  EXPECT_EQ(front_.read_line("7"), "7");
+  EXPECT_EQ(front_.screen().cell(10, 5), (Cell{'7', kYellow, kBlue}));
+  EXPECT_EQ(front_.screen().cursor_row(), 6);
 
   struct Case {
     const char* typed;
@@ -102,10 +101,10 @@ TEST_F(LineEditor, BeginsWithTheCharactersAlreadyTyped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    console_clear();
+    front_.clear();
     for (std::uint8_t key : c.keys) keys_.push_char(key);
     keys_.push_char(kEnter);
-    EXPECT_EQ(console_read_line(c.typed), c.line);
+    EXPECT_EQ(front_.read_line(c.typed), c.line);
     EXPECT_EQ(row(1).substr(0, std::string(c.line).size() + 1), std::string(c.line) + " ");
   }
 }
@@ -119,9 +118,9 @@ TEST_F(LineEditor, IgnoresExtendedKeysWholeAndOtherControlCodes) {
   keys_.push_char('b');
   keys_.push_char(200);  // codes up to 255 are characters
   keys_.push_char(kEnter);
-  EXPECT_EQ(console_read_line(), "ab\xC8");
+  EXPECT_EQ(front_.read_line(), "ab\xC8");
   EXPECT_EQ(row(1).substr(0, 4), "ab\xC8 ");
-  EXPECT_EQ(console_screen().bells(), 0);
+  EXPECT_EQ(front_.screen().bells(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // An in-memory console backend for tests: presents nothing (tests read the
-// screen model through console_screen()), takes its keys and signals from a
+// screen model through Console::screen()), takes its keys and signals from a
 // script, and throws ConsoleExit where a terminal would end the program.
 #ifndef DDSVFO_CONSOLE_MEMORY_CONSOLE_H_
 #define DDSVFO_CONSOLE_MEMORY_CONSOLE_H_

@@ -1,7 +1,7 @@
-// Something besides the terminal that the program's one wait watches: a
-// listening socket and its clients, say. A source is passive: before each
-// wait it says which descriptors it wants watched, after the wait it handles
-// what became ready, and it never waits or blocks itself. Every wait of the
+// Something besides the terminal that the program's one wait (Console::wait)
+// watches: a listening socket and its clients, say. A source is passive:
+// before each wait it says which descriptors it wants watched, after the
+// wait it handles what became ready, and it never waits or blocks itself. Every wait of the
 // program serves the sources, the main loop's and the modal ones (a prompt's
 // line input, a help page, the start-up pause) alike.
 #ifndef DDSVFO_CONSOLE_WAIT_SOURCE_H_
@@ -30,11 +30,6 @@ class WaitSource {
   virtual void handle_ready(std::span<const pollfd> watches) = 0;
 };
 
-// Adds `source` to every later wait, after those added before; the source
-// must stay alive until it is removed. Neither is called from inside a
-// source's own calls.
-void console_add_wait_source(WaitSource* source);
-void console_remove_wait_source(WaitSource* source);
 
 }  // namespace ddsvfo
 

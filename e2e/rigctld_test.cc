@@ -269,7 +269,7 @@ TEST_F(NetworkControl, RawClientGetsTheBytesOfEachReply) {
 // leaves them, as the program's does.
 Screen model_screen(VfoSettings& s, const std::string& port_line,
                     const std::string& network_line) {
-  static MemoryConsole console;
+  MemoryConsole console;
   RecordingPort port;
   port.description = port_line;
   PortIo io(&port);
@@ -278,15 +278,15 @@ Screen model_screen(VfoSettings& s, const std::string& port_line,
   station.update_derived_values();
   station.clamp_frequencies();
   s = station.settings;  // the frequencies as the clamp leaves them
-  MainScreen main_screen(station, io);
-  console_attach(&console);
-  console_set_background(kBlue);
-  console_set_foreground(kWhite);
-  console_clear();
+  Console front(&console);
+  MainScreen main_screen(front, station, io);
+  front.set_background(kBlue);
+  front.set_foreground(kWhite);
+  front.clear();
   main_screen.draw_static();
   main_screen.draw_values();
   main_screen.draw_network_line(network_line);
-  return console_screen();
+  return front.screen();
 }
 
 // The cells where the terminal differs from the model, as text for a

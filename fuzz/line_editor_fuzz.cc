@@ -28,15 +28,15 @@ void push_keys(ddsvfo::MemoryConsole& keys, const std::vector<std::uint8_t>& byt
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ddsvfo::MemoryConsole keys;
-  ddsvfo::console_attach(&keys);
-  ddsvfo::console_move_to(3, 22);
+  ddsvfo::Console console(&keys);
+  console.move_to(3, 22);
   // Two lines, so that the second can recall the first.
   const std::vector<std::uint8_t> first(data, data + size);
   const std::vector<std::uint8_t> second(first.rbegin(), first.rend());
   push_keys(keys, first, 'x');
   push_keys(keys, second, 4);
   for (int line = 0; line < 2; ++line) {
-    const std::string text = ddsvfo::console_read_line();
+    const std::string text = console.read_line();
     if (text.size() > 126) std::abort();
     for (unsigned char c : text) {
       if (c < 32) std::abort();

@@ -295,18 +295,18 @@ class MemoryFileSystem : public FileSystem {
   int next_fd_ = 100;
 };
 
-std::vector<std::string> screen_lines() {
+std::vector<std::string> screen_lines(const Screen& screen) {
   std::vector<std::string> lines;
   for (int row = 1; row <= kScreenRows; ++row) {
-    std::string text = console_screen().trimmed_row_text(row);
+    std::string text = screen.trimmed_row_text(row);
     if (!text.empty()) lines.push_back(std::move(text));
   }
   return lines;
 }
 
-bool said_saved() {
+bool said_saved(const Screen& screen) {
   const std::string saved = std::string("All settings are now saved in file ") + kSettingsFileName + ".";
-  const auto lines = screen_lines();
+  const auto lines = screen_lines(screen);
   return std::find(lines.begin(), lines.end(), saved) != lines.end();
 }
 
@@ -395,14 +395,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const Node::Kind special_kind = special != nullptr ? special->kind : Node::kRegular;
 
-  MemoryConsole console;
-  console_attach(&console);
+  MemoryConsole terminal;
+  Console console(&terminal);
   file_system_attach(&fs);
   Station station;
   const VfoSettings& settings = station.settings;
   auto file = std::make_unique<SettingsFile>();
 
-  load_and_report_settings(*file, station);
+  load_and_report_settings(console, *file, station);
 
   VfoSettings in_use = settings;
   check(!replace_out_of_model_values(in_use));
@@ -419,15 +419,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(image_bytes(settings) == image_bytes(default_settings()));
     check(station.defaults_installed);
   }
-  bool saved = said_saved();
+  bool saved = said_saved(console.screen());
   check_saved_file(fs, settings, saved);
   check(fs.open_descriptors() <= 1);
   check_no_temporary_left(fs, saved);
 
   // The exit save, under the same faults.
-  console_clear();
-  save_and_report_settings(*file, settings);
-  saved = said_saved();
+  console.clear();
+  save_and_report_settings(console, *file, settings);
+  saved = said_saved(console.screen());
   check_saved_file(fs, settings, saved);
   check(fs.open_descriptors() <= 1);
   check_no_temporary_left(fs, saved);
@@ -437,11 +437,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (saved) {
     fs.faults = Faults{};
     const VfoSettings saved = settings;
-    console_clear();
+    console.clear();
     Station again;
-    load_and_report_settings(*file, again);
+    load_and_report_settings(console, *file, again);
     check(image_bytes(again.settings) == image_bytes(saved));
-    check(!again.defaults_installed && screen_lines().empty());
+    check(!again.defaults_installed && screen_lines(console.screen()).empty());
   }
 
   // A file that could not be read was left as it was, whatever came after.

@@ -98,26 +98,27 @@ constexpr const Page* kPages[] = {&kWiringPage, &kSettingsPage, &kSelectionPage}
 
 // On a cleared screen, from (1, 1): every row but the last ends with a line
 // end; the last has none, so the cursor stays on row 24.
-void write_page(const Page& page) {
+void write_page(Console& console, const Page& page) {
   for (int row = 0; row < kPageRows - 1; ++row) {
-    console_write_text(page[row]);
-    console_new_line();
+    console.write_text(page[row]);
+    console.new_line();
   }
-  console_write_text(page[kPageRows - 1]);
+  console.write_text(page[kPageRows - 1]);
 }
 
 }  // namespace
 
 void show_help(MainScreen& screen) {
-  console_set_foreground(kYellow);
+  Console& console = screen.console();
+  console.set_foreground(kYellow);
   for (const Page* page : kPages) {
-    console_clear();
-    write_page(*page);
+    console.clear();
+    write_page(console, *page);
     // One key turns one page: an extended key's second code and any keys
     // typed ahead go with it.
-    wait_any_key();
+    console.wait_any_key();
   }
-  console_clear();
+  console.clear();
   screen.draw_static();
 }
 

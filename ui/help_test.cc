@@ -103,9 +103,8 @@ const Page kPages[3] = {
     },
 };
 
-// The page on screen: 1 to 3, or 0 for anything else.
-int page_on_screen() {
-  const std::vector<std::string> rows = screen_text();
+// The page that `rows` (a screen's text) show: 1 to 3, or 0 for anything else.
+int page_on_screen(const std::vector<std::string>& rows) {
   for (int p = 0; p < 3; ++p) {
     if (rows == kPages[p]) return p + 1;
   }
@@ -132,7 +131,7 @@ class Help : public UiTest {
   std::vector<int> pages_at_pauses(const Press& key) {
     std::vector<int> seen;
     console.on_idle = [&] {
-      seen.push_back(page_on_screen());
+      seen.push_back(page_on_screen(screen_text()));
       key(console);
     };
     show_help(main_screen);
@@ -151,13 +150,13 @@ TEST_F(Help, ShowsThreePagesInYellowOnBlueWithoutScrolling) {
     bool all = true;
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
-        const Cell& cell = console_screen().cell(column, row);
+        const Cell& cell = front.screen().cell(column, row);
         all = all && cell.bg == kBlue && (cell.ch == ' ' || cell.fg == kYellow);
       }
     }
     yellow_on_blue.push_back(all);
-    cursor_shown.push_back(console_screen().cursor_visible());
-    cursor_rows.push_back(console_screen().cursor_row());
+    cursor_shown.push_back(front.screen().cursor_visible());
+    cursor_rows.push_back(front.screen().cursor_row());
     console.push_char(' ');
   };
 
@@ -176,9 +175,9 @@ TEST_F(Help, EndsWithTheStaticFrameAndNoSettingChanged) {
 
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(screen_text(), static_frame_text());
-  EXPECT_EQ(console_screen().foreground(), kCyan);
-  EXPECT_EQ(console_screen().background(), kBlue);
-  EXPECT_FALSE(console_screen().cursor_visible());
+  EXPECT_EQ(front.screen().foreground(), kCyan);
+  EXPECT_EQ(front.screen().background(), kBlue);
+  EXPECT_FALSE(front.screen().cursor_visible());
   EXPECT_EQ(encode_settings(settings), before);
   EXPECT_TRUE(port.data.empty()) << "the DDS keeps its output";
   EXPECT_EQ(console.pending(), 0u);

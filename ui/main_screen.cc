@@ -61,36 +61,36 @@ constexpr int kSlowdownEnd = 33;
 // written as wide as their values need, so a field that shrinks (145900.000
 // kHz after a network set, then 7078.000) must wipe what its longer text
 // left, or the old last characters stay on screen ("kHz z") until a clear.
-void blank_through(int last_column) {
-  console_set_foreground(kWhite);
-  console_set_background(kBlue);
-  const int from = console_screen().cursor_column();
-  if (from <= last_column) console_write_text(std::string(last_column - from + 1, ' '));
+void blank_through(Console& console, int last_column) {
+  console.set_foreground(kWhite);
+  console.set_background(kBlue);
+  const int from = console.screen().cursor_column();
+  if (from <= last_column) console.write_text(std::string(last_column - from + 1, ' '));
 }
 
 // "[x] " in light grey, then the value's text in light green follows.
-void begin_panel_line(int row, const char* label) {
-  console_move_to(3, row);
-  console_set_foreground(kLightGrey);
-  console_write_text(label);
-  console_set_foreground(kLightGreen);
+void begin_panel_line(Console& console, int row, const char* label) {
+  console.move_to(3, row);
+  console.set_foreground(kLightGrey);
+  console.write_text(label);
+  console.set_foreground(kLightGreen);
 }
 
 // A multiplier or offset line of VFO `vfo`: "[Fn] " in light grey, then
 // `label`, the letter, " = ", the value and `tail` in light green.
-void write_vfo_parameter(int column, int vfo, int key_number, const char* label,
-                         std::string_view value, const char* tail) {
-  console_move_to(column, vfo + 7);
-  console_set_foreground(kLightGrey);
-  console_write_text("[F");
-  console_write_char(static_cast<char>('0' + key_number));  // 1 to 8
-  console_write_text("] ");
-  console_set_foreground(kLightGreen);
-  console_write_text(label);
-  console_write_char(static_cast<char>('A' + vfo));
-  console_write_text(" = ");
-  console_write_text(value);
-  console_write_text(tail);
+void write_vfo_parameter(Console& console, int column, int vfo, int key_number,
+                         const char* label, std::string_view value, const char* tail) {
+  console.move_to(column, vfo + 7);
+  console.set_foreground(kLightGrey);
+  console.write_text("[F");
+  console.write_char(static_cast<char>('0' + key_number));  // 1 to 8
+  console.write_text("] ");
+  console.set_foreground(kLightGreen);
+  console.write_text(label);
+  console.write_char(static_cast<char>('A' + vfo));
+  console.write_text(" = ");
+  console.write_text(value);
+  console.write_text(tail);
 }
 
 }  // namespace
@@ -98,42 +98,42 @@ void write_vfo_parameter(int column, int vfo, int key_number, const char* label,
 void MainScreen::draw_vfo(int i) {
   const char letter = static_cast<char>('A' + i);
 
-  console_move_to(2, i + 2);
+  console_.move_to(2, i + 2);
   if (i == station_.settings.selected_vfo) {
-    console_set_foreground(kWhite);
-    console_set_background(kRed);
+    console_.set_foreground(kWhite);
+    console_.set_background(kRed);
   } else {
-    console_set_foreground(kLightGrey);
-    console_set_background(kBlue);
+    console_.set_foreground(kLightGrey);
+    console_.set_background(kBlue);
   }
-  console_write_text(" VFO ");
-  console_write_char(letter);
-  console_write_text(" = ");
-  console_write_text(frequency_text_[i].of(station_.settings.frequency[i], kilohertz_text));
-  console_write_text(" kHz ");
+  console_.write_text(" VFO ");
+  console_.write_char(letter);
+  console_.write_text(" = ");
+  console_.write_text(frequency_text_[i].of(station_.settings.frequency[i], kilohertz_text));
+  console_.write_text(" kHz ");
   // The red ends with the line's last blank.
-  const int after_line = console_screen().cursor_column();
-  blank_through(kVfoLineEnd);
+  const int after_line = console_.screen().cursor_column();
+  blank_through(console_, kVfoLineEnd);
   if (station_.transmit.ptt && i == station_.on_air_vfo()) {
     // Keyed: "TX" in light red just after the line, or over its last blank
     // when the widest values leave no room before the key hints.
-    console_move_to(after_line + 1 <= kVfoLineEnd ? after_line : kVfoLineEnd - 1, i + 2);
-    console_set_foreground(kLightRed);
-    console_write_text("TX");
+    console_.move_to(after_line + 1 <= kVfoLineEnd ? after_line : kVfoLineEnd - 1, i + 2);
+    console_.set_foreground(kLightRed);
+    console_.write_text("TX");
   }
 
-  write_vfo_parameter(3, i, i + 1, "Multiplier ",
+  write_vfo_parameter(console_, 3, i, i + 1, "Multiplier ",
                       multiplier_text_[i].of(station_.settings.multiplier[i],
                                             [](Extended m) { return format_fixed(m, 0, 2); }),
                       " ");
-  blank_through(kMultiplierEnd);
-  write_vfo_parameter(30, i, i + 5, "Offset ",
+  blank_through(console_, kMultiplierEnd);
+  write_vfo_parameter(console_, 30, i, i + 5, "Offset ",
                       offset_text_[i].of(station_.settings.offset[i],
                                         [](Extended hertz) {
                                           return format_fixed(hertz / Extended(1000), 0, 3);
                                         }),
                       " kHz ");
-  blank_through(kOffsetEnd);
+  blank_through(console_, kOffsetEnd);
 }
 
 namespace {
@@ -211,17 +211,17 @@ void MainScreen::draw_output_row() {
   const std::string& text = output_row_text_;
   const std::size_t width = kScreenColumns - 2;
   const std::string notice = output_row_notice_.substr(0, width - std::min(width, text.size()));
-  console_move_to(3, 17);
-  console_set_foreground(kLightGrey);
-  console_write_text(text);
+  console_.move_to(3, 17);
+  console_.set_foreground(kLightGrey);
+  console_.write_text(text);
   if (!notice.empty()) {
-    console_set_foreground(kWhite);
-    console_set_background(kRed);
-    console_write_text(notice);
-    console_set_background(kBlue);
-    console_set_foreground(kLightGrey);
+    console_.set_foreground(kWhite);
+    console_.set_background(kRed);
+    console_.write_text(notice);
+    console_.set_background(kBlue);
+    console_.set_foreground(kLightGrey);
   }
-  console_write_text(std::string(width - std::min(width, text.size() + notice.size()), ' '));
+  console_.write_text(std::string(width - std::min(width, text.size() + notice.size()), ' '));
 }
 
 namespace {
@@ -230,77 +230,78 @@ namespace {
 // frame's grey from column 3: written across the whole row, so that a
 // shorter text leaves nothing of a longer one before it, and cut at the
 // row's end.
-void draw_status_row(int row, std::string_view text) {
+void draw_status_row(Console& console, int row, std::string_view text) {
   std::string line(text);
   line.resize(kScreenColumns - 2, ' ');
-  console_move_to(3, row);
-  console_set_foreground(kLightGrey);
-  console_write_text(line);
+  console.move_to(3, row);
+  console.set_foreground(kLightGrey);
+  console.write_text(line);
 }
 
 }  // namespace
 
 void MainScreen::draw_static() {
-  console_set_foreground(kLightGrey);
-  console_move_to(28, 2);
-  console_write_text("[ Use A,B,C,D or Up/Down to select VFO ]");
-  console_move_to(28, 4);
-  console_write_text("[ Use Right/Left, Shift-Right/Left, Insert/Delete,]");
-  console_move_to(28, 5);
-  console_write_text("[ Home/End and PgUp/PgDn for 1 Hz to 10 kHz steps ]");
-  console_move_to(3, 19);
-  console_write_text("[F10] for help");
-  console_move_to(3, 20);
-  console_write_text("[ESC] to exit");
+  console_.set_foreground(kLightGrey);
+  console_.move_to(28, 2);
+  console_.write_text("[ Use A,B,C,D or Up/Down to select VFO ]");
+  console_.move_to(28, 4);
+  console_.write_text("[ Use Right/Left, Shift-Right/Left, Insert/Delete,]");
+  console_.move_to(28, 5);
+  console_.write_text("[ Home/End and PgUp/PgDn for 1 Hz to 10 kHz steps ]");
+  console_.move_to(3, 19);
+  console_.write_text("[F10] for help");
+  console_.move_to(3, 20);
+  console_.write_text("[ESC] to exit");
 
-  console_move_to(3, 24);
-  console_set_foreground(kCyan);
-  console_write_text("AD9832/AD9835 VFO by Quorin (v1.1)");
+  console_.move_to(3, 24);
+  console_.set_foreground(kCyan);
+  console_.write_text("AD9832/AD9835 VFO by Quorin (v1.1)");
 }
 
 void MainScreen::draw_values() {
   for (int i = 0; i < kVfoCount; ++i) draw_vfo(i);
 
-  begin_panel_line(12, "[F] ");
-  console_write_text("DDS clock frequency = ");
-  console_write_text(clock_text_.of(station_.settings.dds_clock, [](Extended hertz) {
+  begin_panel_line(console_, 12, "[F] ");
+  console_.write_text("DDS clock frequency = ");
+  console_.write_text(clock_text_.of(station_.settings.dds_clock, [](Extended hertz) {
     return format_fixed(hertz / Extended(1'000'000), 9, 6);
   }));
-  console_write_text(" MHz ");
-  blank_through(kClockEnd);
+  console_.write_text(" MHz ");
+  blank_through(console_, kClockEnd);
 
-  begin_panel_line(13, "[S] ");
-  console_write_text("Port pin slowdown   = ");
-  console_write_text(slowdown_text_.of(station_.settings.slowdown, decimal_text));
-  blank_through(kSlowdownEnd);
+  begin_panel_line(console_, 13, "[S] ");
+  console_.write_text("Port pin slowdown   = ");
+  console_.write_text(slowdown_text_.of(station_.settings.slowdown, decimal_text));
+  blank_through(console_, kSlowdownEnd);
 
-  begin_panel_line(14, "[I] ");
-  console_write_text("Bit inversion mask  = 0x");
-  console_write_text(mask_text_.of(station_.settings.inversion_mask, [](std::int32_t mask) {
+  begin_panel_line(console_, 14, "[I] ");
+  console_.write_text("Bit inversion mask  = 0x");
+  console_.write_text(mask_text_.of(station_.settings.inversion_mask, [](std::int32_t mask) {
     return format_hex(static_cast<std::uint32_t>(mask), 2);
   }));
 
-  begin_panel_line(15, "[P] ");
-  console_write_text("Printer port number = ");
-  console_write_text(port_text_.of(station_.settings.port_number, decimal_text));
-  console_write_text(" (");
-  console_write_text(printer_port(station_.settings.port_number).hex);
-  console_write_text(")");
+  begin_panel_line(console_, 15, "[P] ");
+  console_.write_text("Printer port number = ");
+  console_.write_text(port_text_.of(station_.settings.port_number, decimal_text));
+  console_.write_text(" (");
+  console_.write_text(printer_port(station_.settings.port_number).hex);
+  console_.write_text(")");
 
   draw_output_row();
   // How the bytes go out, and to which chip when it is not the AD9832.
-  draw_status_row(21, station_.chip_label.empty()
-                          ? port_.describe()
-                          : std::string(station_.chip_label) + ": " + port_.describe());
+  draw_status_row(console_, 21,
+                  station_.chip_label.empty()
+                      ? port_.describe()
+                      : std::string(station_.chip_label) + ": " + port_.describe());
 
-  begin_panel_line(16, "[V] ");
-  console_write_text("VFO selection: ");
-  console_write_text(station_.settings.external_select ? "EXTERNAL" : "KEYBOARD");
+  begin_panel_line(console_, 16, "[V] ");
+  console_.write_text("VFO selection: ");
+  console_.write_text(station_.settings.external_select ? "EXTERNAL" : "KEYBOARD");
 }
 
 void MainScreen::draw_network_line(std::string_view text) {
-  draw_status_row(23, text);
-  console_set_foreground(kLightGreen);
+  draw_status_row(console_, 23, text);
+  console_.set_foreground(kLightGreen);
 }
 
 }  // namespace ddsvfo

@@ -24,17 +24,21 @@
 #include <string_view>
 
 #include "base/extended.h"
+#include "console/console.h"
 #include "core/settings.h"
 #include "core/station.h"
 #include "port/port_io.h"
 
 namespace ddsvfo {
 
-// The main screen of one station, drawn on the console; `port` says how the
-// bytes reach the port. Both must outlive the screen.
+// The main screen of one station, drawn on `console`; `port` says how the
+// bytes reach the port. All three must outlive the screen.
 class MainScreen {
  public:
-  MainScreen(const Station& station, const PortIo& port) : station_(station), port_(port) {}
+  MainScreen(Console& console, const Station& station, const PortIo& port)
+      : console_(console), station_(station), port_(port) {}
+
+  Console& console() { return console_; }
 
   // The frame. REQUIRES: the screen has just been cleared. Leaves cyan in force.
   void draw_static();
@@ -96,6 +100,7 @@ class MainScreen {
   void draw_vfo(int i);
   void draw_output_row();
 
+  Console& console_;
   const Station& station_;
   const PortIo& port_;
   FieldText<std::int32_t> frequency_text_[kVfoCount];

@@ -180,7 +180,7 @@ TEST_F(MainScreen, FrequencyTextIsTheTablesExtendedFormula) {
     settings.frequency[3] = hertz;
     main_screen.draw_values();
     const std::string text = format_fixed(Extended(hertz) / Extended(1000) + nudge, 8, 3);
-    ASSERT_EQ(console_screen().row_text(5).substr(10, text.size()), text) << hertz << " Hz";
+    ASSERT_EQ(front.screen().row_text(5).substr(10, text.size()), text) << hertz << " Hz";
   }
 }
 
@@ -263,10 +263,10 @@ TEST_F(MainScreen, OutputRowLeavesNothingOfALongerText) {
 
 // Every cell of the screen: red exactly on the selected line from column 2
 // through its last blank, white on it; blue everywhere else.
-void expect_red_exactly(int row, int first_column, int last_column) {
+void expect_red_exactly(const Screen& screen, int row, int first_column, int last_column) {
   for (int r = 1; r <= kScreenRows; ++r) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = console_screen().cell(column, r);
+      const Cell& cell = screen.cell(column, r);
       const bool inside = r == row && column >= first_column && column <= last_column;
       SCOPED_TRACE(testing::Message() << "column " << column << ", row " << r);
       if (inside) {
@@ -297,9 +297,9 @@ TEST_F(MainScreen, RedCoversExactlyTheSelectedLineThroughItsLastBlank) {
     settings.frequency[c.selected] = c.frequency;
     restart_screen();
     draw_main_screen();
-    expect_red_exactly(c.selected + 2, 2, c.last_column);
-    EXPECT_EQ(console_screen().cell(c.last_column, c.selected + 2).ch, ' ');
-    EXPECT_EQ(console_screen().cell(c.last_column - 1, c.selected + 2).ch, 'z');
+    expect_red_exactly(front.screen(), c.selected + 2, 2, c.last_column);
+    EXPECT_EQ(front.screen().cell(c.last_column, c.selected + 2).ch, ' ');
+    EXPECT_EQ(front.screen().cell(c.last_column - 1, c.selected + 2).ch, 'z');
   }
 }
 
@@ -308,7 +308,7 @@ TEST_F(MainScreen, RedrawWithoutClearMovesTheHighlight) {
   settings.selected_vfo = 1;
   main_screen.draw_values();
 
-  expect_red_exactly(3, 2, 23);
+  expect_red_exactly(front.screen(), 3, 2, 23);
   EXPECT_EQ(screen_colours(2), ".llllllllllllllllllllll....llllllllllllllllllllllllllllllllllllllll");
 }
 
@@ -387,7 +387,7 @@ TEST_F(MainScreen, AValueDrawnOverAnyOtherLeavesWhatAFreshDrawingShows) {
     settings = s;
     restart_screen();
     draw_main_screen();
-    return console_screen();
+    return front.screen();
   };
   for (const Field& field : kFields) {
     for (int from = 0; from < field.values; ++from) {
@@ -403,7 +403,7 @@ TEST_F(MainScreen, AValueDrawnOverAnyOtherLeavesWhatAFreshDrawingShows) {
         main_screen.draw_values();
         for (int row = 1; row <= kScreenRows; ++row) {
           for (int column = 1; column <= kScreenColumns; ++column) {
-            ASSERT_TRUE(looks_the_same(console_screen().cell(column, row),
+            ASSERT_TRUE(looks_the_same(front.screen().cell(column, row),
                                        expected.cell(column, row)))
                 << "column " << column << ", row " << row << ": \"" << screen_row(row)
                 << "\" where a fresh drawing shows \"" << expected.trimmed_row_text(row) << "\"";
@@ -440,12 +440,12 @@ TEST_F(MainScreen, TheKeyedTransmitVfoIsMarkedTx) {
 
     station.transmit.ptt = false;
     main_screen.draw_values();
-    const Screen keyed_off = console_screen();
+    const Screen keyed_off = front.screen();
     restart_screen();
     draw_main_screen();
     for (int column = 1; column <= kScreenColumns; ++column) {
-      EXPECT_EQ(keyed_off.cell(column, 3).ch, console_screen().cell(column, 3).ch) << column;
-      EXPECT_EQ(keyed_off.cell(column, 3).bg, console_screen().cell(column, 3).bg) << column;
+      EXPECT_EQ(keyed_off.cell(column, 3).ch, front.screen().cell(column, 3).ch) << column;
+      EXPECT_EQ(keyed_off.cell(column, 3).bg, front.screen().cell(column, 3).bg) << column;
     }
   }
   // Split alone, unkeyed, marks nothing.
@@ -487,19 +487,19 @@ TEST_F(MainScreen, PortLineFollowsTheBackend) {
 TEST_F(MainScreen, ValuesLeaveLightGreenOnBlueForLaterMessages) {
   settings.selected_vfo = 3;  // the last VFO line drawn is the red one
   draw_main_screen();
-  console_move_to(1, 25);
-  console_write_text("73 de Kaspo");
+  front.move_to(1, 25);
+  front.write_text("73 de Kaspo");
 
-  EXPECT_EQ(console_screen().foreground(), kLightGreen);
-  EXPECT_EQ(console_screen().background(), kBlue);
+  EXPECT_EQ(front.screen().foreground(), kLightGreen);
+  EXPECT_EQ(front.screen().background(), kBlue);
   EXPECT_EQ(screen_colours(25), "ggggggggggg");
 }
 
 TEST_F(MainScreen, StaticFrameLeavesCyanAndKeepsTheBackground) {
   main_screen.draw_static();
 
-  EXPECT_EQ(console_screen().foreground(), kCyan);
-  EXPECT_EQ(console_screen().background(), kBlue);
+  EXPECT_EQ(front.screen().foreground(), kCyan);
+  EXPECT_EQ(front.screen().background(), kBlue);
   EXPECT_EQ(screen_text(), static_frame_text());
 }
 
@@ -510,8 +510,8 @@ TEST_F(MainScreen, NetworkLineInTheFramesColoursOverwritesALongerOne) {
 
   EXPECT_EQ(screen_row(23), "  rigctld on 127.0.0.1:4532, 1 client");
   EXPECT_EQ(screen_colours(23), ".." + std::string(78, 'l'));  // the blanks to the row's end too
-  EXPECT_EQ(console_screen().foreground(), kLightGreen);
-  EXPECT_EQ(console_screen().background(), kBlue);
+  EXPECT_EQ(front.screen().foreground(), kLightGreen);
+  EXPECT_EQ(front.screen().background(), kBlue);
   for (int row : {22, 24}) EXPECT_EQ(screen_row(row), std::string(kDefaultScreen[row - 1].first));
 }
 

@@ -28,16 +28,17 @@ constexpr int kPromptRow = 22;
 // next pass draws the values.
 template <typename Take>
 void run_prompt(MainScreen& screen, std::string_view text, Take take, std::string_view typed = {}) {
-  console_move_to(kPromptColumn, kPromptRow);
-  console_set_foreground(kYellow);
-  console_write_text(text);
-  cursor_normal();
-  const std::string line = console_read_line(typed);
-  cursor_hidden();
+  Console& console = screen.console();
+  console.move_to(kPromptColumn, kPromptRow);
+  console.set_foreground(kYellow);
+  console.write_text(text);
+  console.cursor_normal();
+  const std::string line = console.read_line(typed);
+  console.cursor_hidden();
 
-  if (!take(line)) console_write_char('\a');
+  if (!take(line)) console.write_char('\a');
 
-  console_clear();
+  console.clear();
   screen.draw_static();
 }
 

@@ -133,14 +133,14 @@ TEST_F(Prompts, StoreValidEntriesAndRingOnceForTheRest) {
     VfoSettings expected = default_settings();
     if (e.stored) e.stored(expected);
     EXPECT_EQ(encode_settings(settings), encode_settings(expected));
-    EXPECT_EQ(console_screen().bells(), e.stored ? 0 : 1);
+    EXPECT_EQ(front.screen().bells(), e.stored ? 0 : 1);
     EXPECT_EQ(port.selected.size(), e.reinitialised ? 1u : 0u) << "DDS initialisations";
     EXPECT_EQ(console.pending(), 0u);
     // Accepted or not: the screen cleared to blue with the static frame
     // alone, and the cursor off again.
     EXPECT_EQ(screen_text(), static_frame_text());
     EXPECT_TRUE(background_all_blue());
-    EXPECT_FALSE(console_screen().cursor_visible());
+    EXPECT_FALSE(front.screen().cursor_visible());
   }
 }
 
@@ -181,7 +181,7 @@ TEST_F(Prompts, FrequencyBoundIsTheClamps) {
     prompts.frequency(1, c.typed[0]);
 
     EXPECT_EQ(settings.frequency[1], c.stored < 0 ? 135'700 : c.stored);
-    EXPECT_EQ(console_screen().bells(), c.stored < 0 ? 1 : 0);
+    EXPECT_EQ(front.screen().bells(), c.stored < 0 ? 1 : 0);
     if (c.stored >= 0) {
       station.clamp_frequencies();
       EXPECT_EQ(settings.frequency[1], c.stored) << "changed by the clamp";
@@ -214,7 +214,7 @@ TEST_F(Prompts, AskOnRow22InYellowWithTheCursorShown) {
     // second wait its echo is there too; then Enter.
     int waits = 0;
     console.on_idle = [&] {
-      const Screen& screen = console_screen();
+      const Screen& screen = front.screen();
       ++waits;
       if (waits == 1) {
         EXPECT_EQ(screen_row(22), "  " + prompt.substr(0, prompt.size() - 1));
@@ -235,7 +235,7 @@ TEST_F(Prompts, AskOnRow22InYellowWithTheCursorShown) {
     console.on_idle = nullptr;
 
     EXPECT_EQ(waits, 2);
-    EXPECT_FALSE(console_screen().cursor_visible());
+    EXPECT_FALSE(front.screen().cursor_visible());
     EXPECT_EQ(screen_row(22), "");
   }
 }
@@ -248,7 +248,7 @@ TEST_F(Prompts, FrequencyPromptShowsItsFirstKey) {
   int waits = 0;
   console.on_idle = [&] {
     if (++waits != 1) return;
-    const Screen& screen = console_screen();
+    const Screen& screen = front.screen();
     EXPECT_EQ(screen_row(22), "  " + prompt + "7");
     EXPECT_EQ(screen_colours(22), ".." + std::string(prompt.size() + 1, 'y'));
     EXPECT_TRUE(screen.cursor_visible());
@@ -263,7 +263,7 @@ TEST_F(Prompts, FrequencyPromptShowsItsFirstKey) {
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(settings.frequency[2], 7'074'000);
   EXPECT_EQ(screen_text(), static_frame_text());
-  EXPECT_FALSE(console_screen().cursor_visible());
+  EXPECT_FALSE(front.screen().cursor_visible());
 }
 
 }  // namespace

@@ -39,36 +39,6 @@ inline char colour_code(const Cell& cell) {
   }
 }
 
-// Row `row` (1-based) without its trailing blanks.
-inline std::string screen_row(int row) { return console_screen().trimmed_row_text(row); }
-
-// The colour codes of row `row` without the trailing cleared cells.
-inline std::string screen_colours(int row) {
-  std::string codes;
-  for (int column = 1; column <= kScreenColumns; ++column) {
-    codes += colour_code(console_screen().cell(column, row));
-  }
-  codes.erase(codes.find_last_not_of('.') + 1);
-  return codes;
-}
-
-// No cell anywhere has a background other than blue.
-inline bool background_all_blue() {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      if (console_screen().cell(column, row).bg != kBlue) return false;
-    }
-  }
-  return true;
-}
-
-// All 25 rows, trimmed.
-inline std::vector<std::string> screen_text() {
-  std::vector<std::string> rows;
-  for (int row = 1; row <= kScreenRows; ++row) rows.push_back(screen_row(row));
-  return rows;
-}
-
 // The main screen's static frame alone, as it stands right after a clear.
 inline std::vector<std::string> static_frame_text() {
   std::vector<std::string> rows(kScreenRows);
@@ -94,20 +64,51 @@ class UiTest : public ::testing::Test {
 
   // Starts again from a fresh screen, as if the program had just started.
   void restart_screen() {
-    console_attach(&console);
-    console_set_background(kBlue);
-    console_set_foreground(kWhite);
-    console_clear();
-    cursor_hidden();
+    front.attach(&console);
+    front.set_background(kBlue);
+    front.set_foreground(kWhite);
+    front.clear();
+    front.cursor_hidden();
+  }
+
+  // Row `row` (1-based) without its trailing blanks.
+  std::string screen_row(int row) { return front.screen().trimmed_row_text(row); }
+
+  // The colour codes of row `row` without the trailing cleared cells.
+  std::string screen_colours(int row) {
+    std::string codes;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      codes += colour_code(front.screen().cell(column, row));
+    }
+    codes.erase(codes.find_last_not_of('.') + 1);
+    return codes;
+  }
+
+  // No cell anywhere has a background other than blue.
+  bool background_all_blue() {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        if (front.screen().cell(column, row).bg != kBlue) return false;
+      }
+    }
+    return true;
+  }
+
+  // All 25 rows, trimmed.
+  std::vector<std::string> screen_text() {
+    std::vector<std::string> rows;
+    for (int row = 1; row <= kScreenRows; ++row) rows.push_back(screen_row(row));
+    return rows;
   }
 
   MemoryConsole console;
+  Console front{&console};  // the console services over it
   RecordingPort port;
   Station station;
   VfoSettings& settings = station.settings;
   PortIo io{&port};
   DdsLink link{station, io};
-  ddsvfo::MainScreen main_screen{station, io};
+  ddsvfo::MainScreen main_screen{front, station, io};
   ddsvfo::Prompts prompts{station, link, main_screen};
 };
 
