@@ -13,8 +13,8 @@ namespace ddsvfo {
 
 Program::Program(Console& console, PortBackend* port, NetControl& network,
                  const std::string& settings_path, const Chip& chip)
-    : console_(console), settings_file_(settings_path), port_(port), link_(station_, port_, chip),
-      network_(network) {
+    : console_(console), settings_file_(files_, settings_path), port_(port),
+      link_(station_, port_, chip), network_(network) {
   console_.set_exit_report([this] { return exit_report(); });
   network_.attach(console_, station_, loop_);
 }

@@ -14,6 +14,7 @@
 #include "core/station.h"
 #include "dds/dds_link.h"
 #include "port/port_io.h"
+#include "store/file_system.h"
 #include "store/settings_file.h"
 
 namespace ddsvfo {
@@ -48,6 +49,7 @@ class Program {
 
   Console& console_;
   Station station_;
+  PosixFileSystem files_;  // the real file system, for the settings file
   SettingsFile settings_file_;
   PortIo port_;
   DdsLink link_;

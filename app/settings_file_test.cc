@@ -127,13 +127,13 @@ TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
     ScratchDirectory fresh;
     front.attach(&console);
     FaultyFileSystem faulty;
-    file_system_attach(&faulty);
+    SettingsFile file(faulty);
     if (c.fault) faulty.fail(*c.fault);
     if (c.file) put_file(kSettingsFileName, *c.file, c.mode);
     settings = VfoSettings{};
     defaults_installed = false;
 
-    load_and_report_settings(front, settings_file, station);
+    load_and_report_settings(front, file, station);
 
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(bells(), c.bells);
@@ -144,7 +144,6 @@ TEST_F(SettingsFileTest, StartUpFollowsTheFailureTable) {
     if (c.file) {
       EXPECT_EQ(file_mode(kSettingsFileName), c.mode);
     }
-    file_system_attach(nullptr);
   }
 }
 
@@ -390,19 +389,18 @@ TEST_F(SettingsFileTest, FailedSaveAtEachStepLeavesTheOldFile) {
     ScratchDirectory fresh;
     front.attach(&console);
     FaultyFileSystem faulty;
+    SettingsFile file(faulty);
     for (FileStep fault : c.faults) faulty.fail(fault);
-    file_system_attach(&faulty);
     put_file(kSettingsFileName, old_file, 0640);
     settings = default_settings();
 
-    save_and_report_settings(front, settings_file, settings);
+    save_and_report_settings(front, file, settings);
 
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(bells(), 1);
     EXPECT_EQ(file_bytes(kSettingsFileName), old_file);
     EXPECT_EQ(file_mode(kSettingsFileName), 0640u);
     EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
-    file_system_attach(nullptr);
   }
 }
 
@@ -443,18 +441,17 @@ TEST_F(SettingsFileTest, SaveRewritesInPlaceWhereNoNewFileCanTakeTheName) {
     ScratchDirectory fresh;
     front.attach(&console);
     FaultyFileSystem faulty;
+    SettingsFile file(faulty);
     for (FileStep fault : c.faults) faulty.fail(fault);
-    file_system_attach(&faulty);
     put_file(kSettingsFileName, c.before, 0640);
     settings = default_settings();
 
-    save_and_report_settings(front, settings_file, settings);
+    save_and_report_settings(front, file, settings);
 
     EXPECT_EQ(lines(), c.lines);
     EXPECT_EQ(file_bytes(kSettingsFileName), c.after);
     EXPECT_EQ(file_mode(kSettingsFileName), 0640u);
     EXPECT_EQ(names_in(), std::vector<std::string>{kSettingsFileName});
-    file_system_attach(nullptr);
   }
 }
 
@@ -462,7 +459,6 @@ TEST_F(SettingsFileTest, SaveRewritesInPlaceWhereNoNewFileCanTakeTheName) {
 // the power fail before that flush completes, the name holds the old file.
 TEST_F(SettingsFileTest, FailedDirectoryFlushStillCountsAsSaved) {
   faulty.fail(FileStep::kDirectorySync);
-  file_system_attach(&faulty);
   put_file(kSettingsFileName, kDefaultBytes);
   settings = sample_record();
   save_and_report_settings(front, settings_file, settings);

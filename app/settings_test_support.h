@@ -38,7 +38,9 @@ class SettingsReportTest : public StoreTest {
 
   MemoryConsole console;
   Console front{&console};  // the console services over it
-  SettingsFile settings_file;  // SETTINGS.VFO in the current directory
+  // SETTINGS.VFO in the current directory, through `faulty`, which fails
+  // nothing until a test tells it to.
+  SettingsFile settings_file{faulty};
 };
 
 }  // namespace ddsvfo

@@ -397,10 +397,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryConsole terminal;
   Console console(&terminal);
-  file_system_attach(&fs);
   Station station;
   const VfoSettings& settings = station.settings;
-  auto file = std::make_unique<SettingsFile>();
+  auto file = std::make_unique<SettingsFile>(fs);
 
   load_and_report_settings(console, *file, station);
 
@@ -450,6 +449,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   file.reset();
   check(fs.open_descriptors() == 0);
-  file_system_attach(nullptr);
   return 0;
 }

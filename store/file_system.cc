@@ -49,15 +49,4 @@ int PosixFileSystem::read_directory(const char* directory, std::vector<std::stri
   return 0;
 }
 
-namespace {
-PosixFileSystem g_posix;
-FileSystem* g_file_system = &g_posix;
-}  // namespace
-
-void file_system_attach(FileSystem* file_system) {
-  g_file_system = file_system != nullptr ? file_system : &g_posix;
-}
-
-FileSystem& file_system() { return *g_file_system; }
-
 }  // namespace ddsvfo

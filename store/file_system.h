@@ -66,12 +66,6 @@ class PosixFileSystem : public FileSystem {
   int read_directory(const char* directory, std::vector<std::string>* names) override;
 };
 
-// The implementation every later store operation uses; the real calls until
-// a test attaches another. nullptr goes back to the real calls. The attached
-// object must outlive its use.
-void file_system_attach(FileSystem* file_system);
-FileSystem& file_system();
-
 }  // namespace ddsvfo
 
 #endif  // DDSVFO_STORE_FILE_SYSTEM_H_

@@ -27,7 +27,7 @@ TEST_F(SaveUnderKillTest, FileIsAlwaysTheOldOrTheNewRecord) {
   const VfoSettings record_b = sample_record();
   const Bytes bytes_a = bytes_of(record_a);
   const Bytes bytes_b = bytes_of(record_b);
-  SettingsFile file;
+  SettingsFile file(posix);
   settings = record_a;
   (void)file.save(settings);
 

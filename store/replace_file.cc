@@ -135,8 +135,8 @@ void sync_directory(FileSystem& fs, const std::string& directory) {
 
 }  // namespace
 
-Status replace_file(const char* path, const std::uint8_t* data, std::size_t size) {
-  FileSystem& fs = file_system();
+Status replace_file(FileSystem& fs, const char* path, const std::uint8_t* data,
+                    std::size_t size) {
 
   LinkTarget found;
   if (const Status followed = follow_links(fs, path, &found); !followed.ok()) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "base/status.h"
+#include "store/file_system.h"
 
 namespace ddsvfo {
 
@@ -27,15 +28,14 @@ namespace ddsvfo {
 // failing write in place (an IOError after the fallback) can leave it
 // partly written. Temporary files that earlier saves, killed before their
 // rename, left beside the file are removed first: those of this name
-// pattern whose process no longer exists. Uses the file system of
-// file_system_attach.
+// pattern whose process no longer exists. Every call goes through `fs`.
 // Returns OK when the file holds the new bytes; NotCreated when nothing was
 // written: the file exists but may not be written or is not a regular file,
 // or neither a new file nor (where one exists) the file itself could be
 // opened for writing; IOError when writing or flushing failed (of the new
 // file, or in place), or the rename failed other than by a refusal. The
 // message names the file and gives the reason.
-Status replace_file(const char* path, const std::uint8_t* data, std::size_t size);
+Status replace_file(FileSystem& fs, const char* path, const std::uint8_t* data, std::size_t size);
 
 }  // namespace ddsvfo
 

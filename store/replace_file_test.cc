@@ -18,7 +18,7 @@ using ReplaceFileTest = StoreTest;
 TEST_F(ReplaceFileTest, WritesExactlyTheGivenBytes) {
   put_file("data", Bytes(300, 0x11));
   const Bytes fresh = {1, 2, 3, 0, 5};
-  EXPECT_TRUE(replace_file("data", fresh.data(), fresh.size()).ok());
+  EXPECT_TRUE(replace_file(posix, "data", fresh.data(), fresh.size()).ok());
   EXPECT_EQ(file_bytes("data"), fresh);
   EXPECT_EQ(names_in(), std::vector<std::string>{"data"});
 }
@@ -29,7 +29,7 @@ TEST_F(ReplaceFileTest, LeftoverTemporaryFileIsAvoidedAndKept) {
   const std::string leftover = "data.tmp-" + std::to_string(::getpid()) + "-0";
   put_file(leftover, Bytes{9, 9});
   const Bytes fresh = {7, 7, 7};
-  EXPECT_TRUE(replace_file("data", fresh.data(), fresh.size()).ok());
+  EXPECT_TRUE(replace_file(posix, "data", fresh.data(), fresh.size()).ok());
   EXPECT_EQ(file_bytes("data"), fresh);
   EXPECT_EQ(file_bytes(leftover), (Bytes{9, 9}));
   EXPECT_EQ(names_in(), (std::vector<std::string>{"data", leftover}));
@@ -60,7 +60,7 @@ TEST_F(ReplaceFileTest, AbandonedTemporaryFilesOfGoneProcessesAreRemoved) {
   ASSERT_EQ(::symlink("data", kept.back().c_str()), 0);
 
   const Bytes fresh = {7, 7, 7};
-  EXPECT_TRUE(replace_file("data", fresh.data(), fresh.size()).ok());
+  EXPECT_TRUE(replace_file(posix, "data", fresh.data(), fresh.size()).ok());
   EXPECT_EQ(file_bytes("data"), fresh);
   kept.push_back("data");
   std::sort(kept.begin(), kept.end());
@@ -101,16 +101,14 @@ TEST_F(ReplaceFileTest, FailureNamesTheFileAndTheReason) {
     SCOPED_TRACE(c.situation);
     ScratchDirectory fresh;
     FaultyFileSystem faulty;
-    file_system_attach(&faulty);
     for (FileStep step : c.faults) faulty.fail(step);
     if (c.exists) put_file("data", Bytes{1, 2, 3});
     const Bytes bytes = {7, 7, 7, 7};
 
-    const Status status = replace_file("data", bytes.data(), bytes.size());
+    const Status status = replace_file(faulty, "data", bytes.data(), bytes.size());
 
     EXPECT_EQ(status.code(), c.code);
     EXPECT_EQ(status.message(), c.message);
-    file_system_attach(nullptr);
   }
 }
 

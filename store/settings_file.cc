@@ -77,7 +77,8 @@ Status held_elsewhere(const std::string& path, pid_t holder) {
 
 }  // namespace
 
-SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {}
+SettingsFile::SettingsFile(FileSystem& fs, std::string path)
+    : fs_(fs), path_(std::move(path)), lock_(fs) {}
 
 void SettingsFile::install_defaults_and_save(Station& station, SettingsLoad& load) {
   station.install_defaults();
@@ -94,7 +95,7 @@ void SettingsFile::install_defaults_and_save(Station& station, SettingsLoad& loa
 }
 
 SettingsLoad SettingsFile::load(Station& station) {
-  FileSystem& fs = file_system();
+  FileSystem& fs = fs_;
   SettingsLoad load;
   not_saving_ = Status::OK();
   lock_.release();
@@ -189,7 +190,7 @@ SettingsLoad SettingsFile::load(Station& station) {
 Status SettingsFile::save(const VfoSettings& settings) {
   if (!not_saving_.ok()) return not_saving_;
   const SettingsImage image = encode_settings(settings);
-  return replace_file(path_.c_str(), image.data(), image.size());
+  return replace_file(fs_, path_.c_str(), image.data(), image.size());
 }
 
 }  // namespace ddsvfo

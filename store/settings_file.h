@@ -15,6 +15,7 @@
 #include "base/status.h"
 #include "core/settings.h"
 #include "core/station.h"
+#include "store/file_system.h"
 #include "store/settings_lock.h"
 
 namespace ddsvfo {
@@ -51,7 +52,8 @@ struct SettingsLoad {
 
 class SettingsFile {
  public:
-  explicit SettingsFile(std::string path = kSettingsFileName);
+  // The file `path`, reached through `fs`, which must outlive this.
+  explicit SettingsFile(FileSystem& fs, std::string path = kSettingsFileName);
   SettingsFile(const SettingsFile&) = delete;
   SettingsFile& operator=(const SettingsFile&) = delete;
 
@@ -85,6 +87,7 @@ class SettingsFile {
   // them and takes the lock on the new file.
   void install_defaults_and_save(Station& station, SettingsLoad& load);
 
+  FileSystem& fs_;
   std::string path_;
   SettingsLock lock_;
   Status not_saving_;

@@ -64,7 +64,7 @@ pid_t flock_holder(std::string_view proc_locks, dev_t device, ino_t inode) {
 SettingsLock::~SettingsLock() { release(); }
 
 void SettingsLock::release() {
-  if (fd_ >= 0) (void)file_system().close(fd_);  // closing the file drops the lock
+  if (fd_ >= 0) (void)fs_.close(fd_);  // closing the file drops the lock
   fd_ = -1;
   state_ = State::kNone;
   holder_ = 0;
@@ -72,7 +72,7 @@ void SettingsLock::release() {
 
 SettingsLock::State SettingsLock::take(const std::string& path) {
   release();
-  FileSystem& fs = file_system();
+  FileSystem& fs = fs_;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     LinkTarget target;
     if (!follow_links(fs, path, &target).ok() || !target.exists ||

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/file_system.h"
+
 namespace ddsvfo {
 
 class SettingsLock {
@@ -22,7 +24,8 @@ class SettingsLock {
     kHeldElsewhere,  // another process holds it: this run must not save
   };
 
-  SettingsLock() = default;
+  // Reaches the files through `fs`, which must outlive the lock.
+  explicit SettingsLock(FileSystem& fs) : fs_(fs) {}
   // Releases the lock.
   ~SettingsLock();
   SettingsLock(const SettingsLock&) = delete;
@@ -42,6 +45,7 @@ class SettingsLock {
   pid_t holder() const { return holder_; }
 
  private:
+  FileSystem& fs_;
   int fd_ = -1;
   State state_ = State::kNone;
   pid_t holder_ = 0;

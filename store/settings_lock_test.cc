@@ -29,7 +29,8 @@ class OtherRun {
     if (pid_ == 0) {
       ::close(ready[0]);
       ::close(go[1]);
-      SettingsLock lock;
+      PosixFileSystem posix;
+      SettingsLock lock(posix);
       const char state = static_cast<char>('0' + static_cast<int>(lock.take(path)));
       (void)!::write(ready[1], &state, 1);
       char byte;
@@ -61,7 +62,7 @@ TEST_F(SettingsLockTest, SecondRunFindsTheFileHeldAndByWhom) {
   {
     OtherRun first(kFile);
     ASSERT_EQ(first.state(), SettingsLock::State::kHeld);
-    SettingsLock second;
+    SettingsLock second(posix);
     EXPECT_EQ(second.take(kFile), SettingsLock::State::kHeldElsewhere);
     EXPECT_EQ(second.holder(), first.pid());
     // Through a link to it, too: the lock is the file's, not the name's.
@@ -69,13 +70,13 @@ TEST_F(SettingsLockTest, SecondRunFindsTheFileHeldAndByWhom) {
     EXPECT_EQ(second.take("other-name"), SettingsLock::State::kHeldElsewhere);
     EXPECT_EQ(second.holder(), first.pid());
   }
-  SettingsLock after;
+  SettingsLock after(posix);
   EXPECT_EQ(after.take(kFile), SettingsLock::State::kHeld);
   EXPECT_EQ(file_bytes(kFile), kDefaultBytes);  // nothing written into it
 }
 
 TEST_F(SettingsLockTest, NoFileNoLock) {
-  SettingsLock lock;
+  SettingsLock lock(posix);
   EXPECT_EQ(lock.take(kFile), SettingsLock::State::kNone);
   ASSERT_EQ(::mkdir("dir", 0755), 0);
   EXPECT_EQ(lock.take("dir"), SettingsLock::State::kNone);
@@ -85,10 +86,10 @@ TEST_F(SettingsLockTest, NoFileNoLock) {
 // on the new file, which a second run then finds held.
 TEST_F(SettingsLockTest, TakenAgainAfterASaveItHoldsTheNewFile) {
   put_file(kFile, kDefaultBytes);
-  SettingsLock lock;
+  SettingsLock lock(posix);
   ASSERT_EQ(lock.take(kFile), SettingsLock::State::kHeld);
   const Bytes fresh = bytes_of(sample_record());
-  ASSERT_TRUE(replace_file(kFile, fresh.data(), fresh.size()).ok());
+  ASSERT_TRUE(replace_file(posix, kFile, fresh.data(), fresh.size()).ok());
   {
     OtherRun meanwhile(kFile);
     EXPECT_EQ(meanwhile.state(), SettingsLock::State::kHeld);  // the old file was locked
@@ -120,10 +121,8 @@ class RenameBeforeTheLock : public PosixFileSystem {
 TEST_F(SettingsLockTest, FileReplacedWhileBeingLockedIsLockedAnew) {
   put_file(kFile, kDefaultBytes);
   RenameBeforeTheLock racing;
-  file_system_attach(&racing);
-  SettingsLock lock;
+  SettingsLock lock(racing);
   EXPECT_EQ(lock.take(kFile), SettingsLock::State::kHeld);
-  file_system_attach(nullptr);
   OtherRun other(kFile);
   EXPECT_EQ(other.state(), SettingsLock::State::kHeldElsewhere);
   EXPECT_EQ(file_bytes(kFile), bytes_of(sample_record()));

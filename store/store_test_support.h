@@ -1,7 +1,7 @@
 // What the tests of the settings store share: a fixture that runs each test
-// in its own scratch directory with the record cleared and the real file
-// system (a test may attach `faulty`), and records in the forms the tests
-// compare.
+// in its own scratch directory with the record cleared, the real file
+// system and one that fails on request (`faulty`) to hand to the code under
+// test, and records in the forms the tests compare.
 #ifndef DDSVFO_STORE_STORE_TEST_SUPPORT_H_
 #define DDSVFO_STORE_STORE_TEST_SUPPORT_H_
 
@@ -45,10 +45,9 @@ inline VfoSettings sample_record() {
 
 class StoreTest : public ::testing::Test {
  protected:
-  ~StoreTest() override { file_system_attach(nullptr); }
-
   ScratchDirectory scratch;
-  FaultyFileSystem faulty;
+  PosixFileSystem posix;   // the real calls
+  FaultyFileSystem faulty;  // the real calls, each failing once told to
   Station station;  // the record cleared
   VfoSettings& settings = station.settings;
   bool& defaults_installed = station.defaults_installed;
