@@ -453,7 +453,7 @@ TEST_P(ProgramWithoutItsDevice, SaysSoPausesAndWorks) {
 INSTANTIATE_TEST_SUITE_P(
     GpioAndFtdi, ProgramWithoutItsDevice,
     testing::Values(MissingDeviceCase{"gpio",
-                                      gpiod_calls() != nullptr,
+                                      gpiod_calls_built(),
                                       {"--port=gpio", "--gpio-chip=no-such-chip"},
                                       "GPIO chip no-such-chip not available: ",
                                       "  not available: no-such-chip: "},
@@ -463,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "GPIO chip /etc/passwd not available: not a GPIO chip",
                                       "  not available: /etc/passwd: not a GPIO chip"},
                     MissingDeviceCase{"ftdi",
-                                      ftdi_calls() != nullptr,
+                                      ftdi_calls_built(),
                                       {"--port=ftdi", "--ftdi=s:0x0403:0x6001:NO-SUCH-SERIAL"},
                                       "FTDI s:0x0403:0x6001:NO-SUCH-SERIAL not available: ",
                                       "  not available: s:0x0403:0x6001:NO-SUCH-SERIAL: "}),

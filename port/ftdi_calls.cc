@@ -71,9 +71,8 @@ class RealFtdiCalls : public FtdiCalls {
 
 }  // namespace
 
-FtdiCalls* ftdi_calls() {
-  static RealFtdiCalls calls;
-  return &calls;
-}
+std::unique_ptr<FtdiCalls> make_ftdi_calls() { return std::make_unique<RealFtdiCalls>(); }
+
+bool ftdi_calls_built() { return true; }
 
 }  // namespace ddsvfo

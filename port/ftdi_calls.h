@@ -8,6 +8,7 @@
 #define DDSVFO_PORT_FTDI_CALLS_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace ddsvfo {
@@ -67,9 +68,12 @@ inline constexpr int kFtdiNoUsb = -100;
 // driver holds the chip, which is there.
 inline constexpr int kFtdiKernelDriver = -101;
 
-// The real libftdi1 of this machine; null when the program was built
-// without it (ftdi_calls_missing.cc).
-FtdiCalls* ftdi_calls();
+// The real libftdi1 of this machine, for one backend (it holds the device it
+// has open); null when the program was built without it
+// (ftdi_calls_missing.cc).
+std::unique_ptr<FtdiCalls> make_ftdi_calls();
+// Whether make_ftdi_calls gives one.
+bool ftdi_calls_built();
 
 }  // namespace ddsvfo
 

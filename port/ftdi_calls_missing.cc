@@ -4,6 +4,8 @@
 
 namespace ddsvfo {
 
-FtdiCalls* ftdi_calls() { return nullptr; }
+std::unique_ptr<FtdiCalls> make_ftdi_calls() { return nullptr; }
+
+bool ftdi_calls_built() { return false; }
 
 }  // namespace ddsvfo

@@ -7,6 +7,7 @@
 #ifndef DDSVFO_PORT_GPIOD_CALLS_H_
 #define DDSVFO_PORT_GPIOD_CALLS_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,14 @@ class GpiodCalls {
   virtual int get_levels(int request, std::vector<int>* levels) = 0;
 };
 
-// The real libgpiod of this machine; null when the program was built
-// without it (gpiod_calls_missing.cc).
-GpiodCalls* gpiod_calls();
+// The real libgpiod of this machine, for one backend (it holds the chips and
+// lines it has open); null when the program was built without it
+// (gpiod_calls_missing.cc).
+std::unique_ptr<GpiodCalls> make_gpiod_calls();
+// Whether make_gpiod_calls gives one.
+bool gpiod_calls_built();
 
-// When gpiod_calls() is null: why, and what to do, e.g. "built without
+// When gpiod_calls_built() is false: why, and what to do, e.g. "built without
 // libgpiod (install libgpiod-dev and build again)".
 std::string gpiod_calls_missing_reason();
 

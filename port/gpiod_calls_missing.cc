@@ -4,7 +4,9 @@
 
 namespace ddsvfo {
 
-GpiodCalls* gpiod_calls() { return nullptr; }
+std::unique_ptr<GpiodCalls> make_gpiod_calls() { return nullptr; }
+
+bool gpiod_calls_built() { return false; }
 
 std::string gpiod_calls_missing_reason() {
 #ifdef DDSVFO_GPIOD_UNUSABLE_VERSION

@@ -134,10 +134,9 @@ class RealGpiodCalls : public GpiodCalls {
 
 }  // namespace
 
-GpiodCalls* gpiod_calls() {
-  static RealGpiodCalls calls;
-  return &calls;
-}
+std::unique_ptr<GpiodCalls> make_gpiod_calls() { return std::make_unique<RealGpiodCalls>(); }
+
+bool gpiod_calls_built() { return true; }
 
 std::string gpiod_calls_missing_reason() { return ""; }
 

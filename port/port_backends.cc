@@ -17,7 +17,7 @@ const std::vector<PortMethod>& port_methods() {
        {{"device", "DEVICE", "use this /dev/parportN for any port number"}}},
       {"direct", "I/O ports, needs root", make_direct_port, {}},
       {"gpio",
-       gpiod_calls() ? "GPIO lines through libgpiod, e.g. a Raspberry Pi header"
+       gpiod_calls_built() ? "GPIO lines through libgpiod, e.g. a Raspberry Pi header"
                      : "GPIO lines (not built: libgpiod was not found)",
        make_gpio_port,
        {{"gpio-chip", "NAME",
@@ -29,7 +29,7 @@ const std::vector<PortMethod>& port_methods() {
          "17,27,22,23,24, on a Raspberry Pi header pins 11, 13,\n"
          "15, 16, 18, and ground on pin 14"}}},
       {"ftdi",
-       ftdi_calls() ? "an FTDI USB chip (FT232R, FT2232, ...) in bit-bang mode"
+       ftdi_calls_built() ? "an FTDI USB chip (FT232R, FT2232, ...) in bit-bang mode"
                     : "an FTDI USB chip (not built: libftdi1 was not found)",
        make_ftdi_port,
        {{"ftdi", "DESCRIPTION",

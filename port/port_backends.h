@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "port/port_io.h"
@@ -30,6 +31,24 @@ namespace ddsvfo {
 // The values of a method's own options as the command line gave them, by
 // option name: {"device", "/dev/parport1"}.
 using PortBackendValues = std::map<std::string, std::string, std::less<>>;
+
+// A backend together with the call layer it runs on, which it owns: the
+// calls are made before the backend and go after it. For the factories,
+// which make the real call layer for each backend they make (the call
+// layers hold the devices they have open).
+template <typename Calls>
+struct OwnedCalls {
+  std::unique_ptr<Calls> calls;
+};
+template <typename Port, typename Calls>
+class WithOwnCalls : private OwnedCalls<Calls>, public Port {
+ public:
+  // REQUIRES: `calls` is not null.
+  template <typename... Args>
+  explicit WithOwnCalls(std::unique_ptr<Calls> calls, Args&&... args)
+      : OwnedCalls<Calls>{std::move(calls)},
+        Port(*OwnedCalls<Calls>::calls, std::forward<Args>(args)...) {}
+};
 
 // The value of option `name` in `values`, "" when it was not given.
 std::string port_backend_value(const PortBackendValues& values, std::string_view name);

@@ -13,7 +13,7 @@ constexpr unsigned long kRegisters = 3;  // data, status, control
 }  // namespace
 
 Status make_direct_port(const PortBackendValues&, std::unique_ptr<PortBackend>* backend) {
-  *backend = std::make_unique<DirectPort>(system_calls());
+  *backend = std::make_unique<WithOwnCalls<DirectPort, SysCalls>>(make_system_calls());
   return Status::OK();
 }
 

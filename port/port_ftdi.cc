@@ -65,7 +65,7 @@ Status parse_ftdi_interface(std::string_view text, int* channel) {
 int ftdi_bitbang_rate(std::uint16_t slowdown) { return 37'500'000 / (100 + int{slowdown}); }
 
 Status make_ftdi_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend) {
-  FtdiCalls* ftdi = ftdi_calls();
+  std::unique_ptr<FtdiCalls> ftdi = make_ftdi_calls();
   if (!ftdi) {
     return Status::NotSupported("--port=ftdi", "this ddsvfo was built without libftdi1 (install "
                                                "libftdi1-dev and build again)");
@@ -83,7 +83,8 @@ Status make_ftdi_port(const PortBackendValues& values, std::unique_ptr<PortBacke
   if (const std::string pins = port_backend_value(values, "ftdi-pins"); !pins.empty()) {
     if (Status status = parse_ftdi_pins(pins, &options.pins); !status.ok()) return status;
   }
-  *backend = std::make_unique<FtdiPort>(*ftdi, std::move(options));
+  *backend =
+      std::make_unique<WithOwnCalls<FtdiPort, FtdiCalls>>(std::move(ftdi), std::move(options));
   return Status::OK();
 }
 

@@ -383,14 +383,14 @@ TEST(FtdiPort, MethodRefusesABadPinListOrAMissingLibrary) {
   std::unique_ptr<PortBackend> port;
   std::string error = make_ftdi_port(values, &port).message();
   EXPECT_EQ(port, nullptr);
-  EXPECT_EQ(error.rfind(ftdi_calls() ? "--ftdi-pins" : "--port=ftdi: this ddsvfo was built "
+  EXPECT_EQ(error.rfind(ftdi_calls_built() ? "--ftdi-pins" : "--port=ftdi: this ddsvfo was built "
                                                       "without libftdi1",
                         0),
             0u)
       << error;
   values.erase("ftdi-pins");
   error = make_ftdi_port(values, &port).message();
-  EXPECT_EQ(port != nullptr, ftdi_calls() != nullptr) << error;
+  EXPECT_EQ(port != nullptr, ftdi_calls_built()) << error;
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ Status parse_gpio_lines(std::string_view text, GpioLines* lines) {
 }
 
 Status make_gpio_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend) {
-  GpiodCalls* gpiod = gpiod_calls();
+  std::unique_ptr<GpiodCalls> gpiod = make_gpiod_calls();
   if (!gpiod) {
     return Status::NotSupported("--port=gpio", "this ddsvfo was " + gpiod_calls_missing_reason());
   }
@@ -102,7 +102,8 @@ Status make_gpio_port(const PortBackendValues& values, std::unique_ptr<PortBacke
   if (const std::string lines = port_backend_value(values, "gpio-lines"); !lines.empty()) {
     if (Status status = parse_gpio_lines(lines, &options.lines); !status.ok()) return status;
   }
-  *backend = std::make_unique<GpioPort>(*gpiod, std::move(options));
+  *backend =
+      std::make_unique<WithOwnCalls<GpioPort, GpiodCalls>>(std::move(gpiod), std::move(options));
   return Status::OK();
 }
 

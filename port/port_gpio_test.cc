@@ -363,14 +363,14 @@ TEST(GpioPort, MethodRefusesABadLineListOrAMissingLibrary) {
   std::unique_ptr<PortBackend> port;
   std::string error = make_gpio_port(values, &port).message();
   EXPECT_EQ(port, nullptr);
-  EXPECT_EQ(error.rfind(gpiod_calls() ? "--gpio-lines" : "--port=gpio: this ddsvfo was built "
+  EXPECT_EQ(error.rfind(gpiod_calls_built() ? "--gpio-lines" : "--port=gpio: this ddsvfo was built "
                                                         "without libgpiod",
                         0),
             0u)
       << error;
   values.erase("gpio-lines");
   error = make_gpio_port(values, &port).message();
-  EXPECT_EQ(port != nullptr, gpiod_calls() != nullptr) << error;
+  EXPECT_EQ(port != nullptr, gpiod_calls_built()) << error;
 }
 
 }  // namespace

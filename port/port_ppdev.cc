@@ -78,8 +78,8 @@ std::string find_parport_device(const std::string& proc_root, std::uint16_t base
 }
 
 Status make_ppdev_port(const PortBackendValues& values, std::unique_ptr<PortBackend>* backend) {
-  *backend =
-      std::make_unique<PpdevPort>(system_calls(), "/proc", port_backend_value(values, "device"));
+  *backend = std::make_unique<WithOwnCalls<PpdevPort, SysCalls>>(
+      make_system_calls(), "/proc", port_backend_value(values, "device"));
   return Status::OK();
 }
 

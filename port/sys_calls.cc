@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "port/sys_io.h"
 
@@ -39,9 +40,6 @@ class RealSysCalls : public SysCalls {
 
 }  // namespace
 
-SysCalls& system_calls() {
-  static RealSysCalls calls;
-  return calls;
-}
+std::unique_ptr<SysCalls> make_system_calls() { return std::make_unique<RealSysCalls>(); }
 
 }  // namespace ddsvfo

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace ddsvfo {
@@ -32,8 +33,8 @@ class SysCalls {
   virtual std::uint8_t inb(std::uint16_t port) = 0;
 };
 
-// The real system calls of this machine.
-SysCalls& system_calls();
+// The real system calls of this machine, for one backend.
+std::unique_ptr<SysCalls> make_system_calls();
 
 }  // namespace ddsvfo
 
