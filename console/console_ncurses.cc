@@ -68,12 +68,11 @@ std::size_t g_leave_length = 0;
 // updates, and curses, which did not draw them, would not switch them off.
 char g_reset_sequence[128];
 std::size_t g_reset_length = 0;
+// The process's exit hooks (atexit, std::set_terminate) take plain
+// functions: restore_terminal and on_terminate reach what they need here.
+// They are installed once per process.
 std::terminate_handler g_previous_terminate = nullptr;
 bool g_exit_hooks_installed = false;
-// The mask the program started with, and the one inside the wait: the same
-// with the wait signals let through.
-sigset_t g_started_mask;
-sigset_t g_wait_mask;
 // A stack of its own for the fatal-signal handler, which a stack overflow
 // (SIGSEGV) would otherwise leave none.
 alignas(16) char g_signal_stack[64 * 1024];
@@ -204,14 +203,23 @@ void restore_signal_handlers(const SavedSignals& saved) {
   }
 }
 
+// The mask the program started with, and the one inside the wait: the same
+// with the wait signals let through.
+struct SignalMasks {
+  sigset_t started;
+  sigset_t wait;
+};
+
 // From now on the wait signals come only inside the wait.
-void hold_back_wait_signals() {
+SignalMasks hold_back_wait_signals() {
   sigset_t held;
   sigemptyset(&held);
   for (int signal_number : kWaitSignals) sigaddset(&held, signal_number);
-  sigprocmask(SIG_BLOCK, &held, &g_started_mask);
-  g_wait_mask = g_started_mask;
-  for (int signal_number : kWaitSignals) sigdelset(&g_wait_mask, signal_number);
+  SignalMasks masks;
+  sigprocmask(SIG_BLOCK, &held, &masks.started);
+  masks.wait = masks.started;
+  for (int signal_number : kWaitSignals) sigdelset(&masks.wait, signal_number);
+  return masks;
 }
 
 // Ctrl-S must reach the line editor (cbreak leaves flow control on), and
@@ -246,7 +254,8 @@ void enter_keypad_transmit() {
 
 class NcursesConsole : public ConsoleBackend {
  public:
-  NcursesConsole() : painter_(current_terminal_capabilities()) {
+  explicit NcursesConsole(const SignalMasks& masks)
+      : masks_(masks), painter_(current_terminal_capabilities()) {
     // Curses writes its start-up strings (the full screen, the scroll
     // region) with its first output, and endwin leaves only what was
     // entered: the keypad switched off, curses' first output, makes the
@@ -258,7 +267,7 @@ class NcursesConsole : public ConsoleBackend {
 
   ~NcursesConsole() override {
     restore_terminal();
-    sigprocmask(SIG_SETMASK, &g_started_mask, nullptr);
+    sigprocmask(SIG_SETMASK, &masks_.started, nullptr);
   }
 
   void present(const Screen& screen) override {
@@ -302,7 +311,7 @@ class NcursesConsole : public ConsoleBackend {
     struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     // A signal ends it with EINTR; any other error too, and the caller
     // looks again.
-    ppoll(watches.data(), watches.size(), timeout_ms < 0 ? nullptr : &limit, &g_wait_mask);
+    ppoll(watches.data(), watches.size(), timeout_ms < 0 ? nullptr : &limit, &masks_.wait);
     for (const pollfd& watch : watches) {
       if (watch.fd == STDIN_FILENO && (watch.revents & POLLIN) != 0) input_ready_ = true;
     }
@@ -441,6 +450,7 @@ class NcursesConsole : public ConsoleBackend {
     return left_us <= 0 ? 0 : static_cast<int>((left_us + 999) / 1000);
   }
 
+  const SignalMasks masks_;
   TerminalPainter painter_;
   std::string output_;
 
@@ -504,8 +514,7 @@ Status open_ncurses_console(std::unique_ptr<ConsoleBackend>* console) {
   nonl();
   adjust_terminal_modes();
   def_prog_mode();
-  hold_back_wait_signals();
-  *console = std::make_unique<NcursesConsole>();
+  *console = std::make_unique<NcursesConsole>(hold_back_wait_signals());
   return Status();  // success (curses defines OK as a macro)
 }
 
