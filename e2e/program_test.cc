@@ -458,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "GPIO chip no-such-chip not available: ",
                                       "  not available: no-such-chip: "},
                     MissingDeviceCase{"gpio_regular_file",
-                                      gpiod_calls() != nullptr,
+                                      gpiod_calls_built(),
                                       {"--port=gpio", "--gpio-chip=/etc/passwd"},
                                       "GPIO chip /etc/passwd not available: not a GPIO chip",
                                       "  not available: /etc/passwd: not a GPIO chip"},
