@@ -576,6 +576,34 @@ TEST_F(NetworkControl, PttSwitchesTheDdsToTheTransmitVfoAndEveryEndUnkeys) {
   }
 }
 
+// A help page open while keyed: T 0 is still taken and the DDS goes back to
+// the receive VFO at once; the main screen, drawn again when the page
+// closes, no longer marks a VFO.
+TEST_F(NetworkControl, AModalScreenStillTakesTheUnkey) {
+  start_with(network_settings(), {"--trace=" + dir_.file("trace.txt")});
+  auto client = connect();
+  expect_reply(*client, "S 1 VFOB\nT 1\n", "RPRT 0\nRPRT 0\n");
+  ASSERT_TRUE(session_->wait_for_text(" VFO B = 1840.000 kHz TX"));
+  session_->send(keys::kF10);
+  ASSERT_TRUE(session_->wait_for_text("PRINTER PORT"));
+  expect_reply(*client, "T 1\n", "RPRT -9\n");
+  expect_reply(*client, "T 0\nt\n", "RPRT 0\n0\n");
+  for (int page = 0; page < 3; ++page) {
+    session_->send("x");
+    session_->pump(50);
+  }
+  ASSERT_TRUE(session_->wait_for_cells(2, 3, " VFO B = 1840.000 kHz    "));
+  ASSERT_EQ(end_program(), 0);
+  const std::vector<std::uint32_t> expected = {
+      kWord3573000,  // the first pass
+      kWord3573000,  // S 1 VFOB
+      kWord1840000,  // T 1
+      kWord3573000,  // T 0 under the help page, before it closes
+      kWord3573000,  // the pass after the help page
+  };
+  EXPECT_EQ(output_words(read_text_file(dir_.file("trace.txt"))), expected);
+}
+
 // Debian's interpreter, the one python3-hamlib installs its module for.
 constexpr char kDebianPython[] = "/usr/bin/python3";
 

@@ -72,7 +72,8 @@ class RigState {
   // unkeys first.
   virtual void set_split(bool on, int tx_vfo) = 0;
   // Keys or unkeys: returns once the DDS produces the VFO now on the air.
-  // Unkeying may also come while modal(): the client that keyed is gone.
+  // Unkeying may also come while modal(): a client unkeys, or the client
+  // that keyed is gone.
   // REQUIRES: split() when keying.
   virtual void set_ptt(bool on) = 0;
 };

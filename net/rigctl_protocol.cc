@@ -533,8 +533,10 @@ class LineRunner {
   int set_ptt(std::string_view text) {
     std::int32_t ptt = 0;
     if (!parse_int32(text, ptt) || ptt < 0 || ptt > 3) return kRigctlInvalidParameter;
-    if (state_.modal()) return kRigctlRejected;
     const bool on = ptt != 0;
+    // Unkeying is never refused: a modal screen must not hold the
+    // transmitter on the air.
+    if (state_.modal() && (on || !state_.ptt())) return kRigctlRejected;
     if (on && !state_.split()) return kRigctlNotAvailable;
     if (on != state_.ptt()) {
       state_.set_ptt(on);

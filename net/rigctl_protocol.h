@@ -77,13 +77,23 @@ struct RigctlResult {
 //   V set_vfo NAME        VFOA..VFOD, Main (A), Sub (B), currVFO; RPRT -9 while
 //                         the select pins choose the VFO
 //   v get_vfo             VFOA..VFOD
-//   T set_ptt N, t get_ptt  no transmitter: T 0 is accepted, any other N is -11
-//   s get_split_vfo       split off, TX VFO A
+//   S set_split_vfo N NAME  split on (1) or off (0), NAME the transmit VFO
+//                         as V names it; s get_split_vfo reads both
+//   I set_split_freq HZ, i get_split_freq  the transmit VFO's frequency, as F
+//   X set_split_mode MODE PB, x get_split_mode  the transmit VFO's mode, as M
+//   T set_ptt N, t get_ptt  0 receives; 1 to 3 transmit on the transmit VFO,
+//                         RPRT -11 while split is off (nothing to key)
+//   _ get_info            the program's name and version
+//   n get_ts              the size of the last tuning step
+//   j get_rit, z get_xit  0; J set_rit, Z set_xit, N set_ts, \get_dcd (0x8b),
+//                         \set_dcd: RPRT -11
 //   \get_powerstat (0x88) 1;  \chk_vfo (0xf0) 0;  \get_lock_mode (0xa3) 0
 //   \dump_state (0x8f)    the capability block netrigctl reads at connect
 //   \dump_caps (1)        capability lines, then RPRT 0
 //   q, Q                  RPRT 0, then close
-// While state.modal(), every set answers RPRT -9 and the reads answer as usual.
+// While state.modal(), every set answers RPRT -9 but T 0 while keyed (a
+// modal screen never holds the transmitter on the air), and the reads
+// answer as usual.
 RigctlResult rigctl_execute(std::string_view line, RigState& state);
 
 // A decimal real ("14074000.5", "-1e3", "7074000.000000") to whole Hz, rounded

@@ -355,6 +355,16 @@ TEST(RigctlProtocol, WhileModalSplitAndPttAreRefusedAndReadAsTheyAre) {
     EXPECT_EQ(rigctl_execute(e.line, rig).reply, e.reply);
   }
   EXPECT_EQ(rig.sets, 0);
+
+  // Keyed, T 0 is the one set a modal screen takes: it never holds the
+  // transmitter on the air.
+  rig.keyed = true;
+  EXPECT_EQ(rigctl_execute("T 1", rig).reply, "RPRT -9\n");
+  const RigctlResult unkey = rigctl_execute("T 0 t", rig);
+  EXPECT_EQ(unkey.reply, "RPRT 0\n0\n");
+  EXPECT_TRUE(unkey.changed);
+  EXPECT_FALSE(rig.keyed);
+  EXPECT_EQ(rigctl_execute("T 0", rig).reply, "RPRT -9\n");
 }
 
 TEST(RigctlProtocol, TuningStepIsTheRigsLastStep) {
