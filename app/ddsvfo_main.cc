@@ -1,5 +1,7 @@
 #include "app/ddsvfo_main.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -8,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "app/headless_console.h"
+#include "app/headless_run.h"
 #include "app/net_control.h"
 #include "app/options.h"
 #include "app/program.h"
@@ -15,6 +19,8 @@
 #include "console/console_ncurses.h"
 #include "port/port_backends.h"
 #include "port/port_io.h"
+#include "service/event_log.h"
+#include "service/service_notifier.h"
 
 namespace ddsvfo {
 
@@ -68,9 +74,21 @@ int run(int argc, char** argv, const char* version) {
     complain(status.message());
     return 2;
   }
+  if (options.headless) {
+    const EventLog log;
+    HeadlessConsole backend(log);
+    Console console(&backend);
+    const std::unique_ptr<ServiceNotifier> notifier = make_service_notifier();
+    HeadlessRun headless(console, port.get(), network, options.settings_path, *options.chip, log,
+                         *notifier);
+    headless.run();
+  }
   std::unique_ptr<ConsoleBackend> terminal;
   if (const Status status = open_ncurses_console(&terminal); !status.ok()) {
-    complain(status.message());
+    // Without a terminal only a run as a service can go on.
+    const bool no_terminal = !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+    complain(status.message() +
+             (no_terminal ? " (to run without one, use --headless with --rigctld)" : ""));
     return 2;
   }
   Console console(terminal.get());

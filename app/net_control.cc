@@ -119,6 +119,9 @@ class NetControl::Source final : public WaitSource {
     // clients. The descriptors stay ready until then.
     if (control_.console_->key_available() || !control_.server_) return;
     const RigctlActivity activity = control_.server_->handle(watches);
+    if (control_.event_sink_) {
+      for (const std::string& line : activity.events) control_.event_sink_(line);
+    }
     for (const pollfd& watch : watches) {
       if (watch.revents != 0) look_again_until_ = Clock::now() + kLookAgain;
     }

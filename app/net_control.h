@@ -12,9 +12,11 @@
 #ifndef DDSVFO_APP_NET_CONTROL_H_
 #define DDSVFO_APP_NET_CONTROL_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/status.h"
 #include "console/console.h"
@@ -50,6 +52,10 @@ class NetControl {
   // waits. Nothing when it is off.
   void stop();
 
+  // Gives each line of the server's events (a client connected, gone or
+  // refused, with its address) to `sink` as it happens; none by default.
+  void set_event_sink(std::function<void(const std::string&)> sink) { event_sink_ = std::move(sink); }
+
   // "rigctld on 127.0.0.1:4532, 1 client", or "" when the server is off.
   std::string status_text() const;
 
@@ -66,6 +72,7 @@ class NetControl {
   std::unique_ptr<Source> source_;
   MainLoop* loop_ = nullptr;
   Console* console_ = nullptr;
+  std::function<void(const std::string&)> event_sink_;
   bool attached_ = false;  // the source is in the console's waits
 };
 

@@ -38,6 +38,7 @@ enum class Kind {
   kSettings,
   kRigctld,
   kNotRigctld,
+  kHeadless,
   kMethodOption,
   kChip
 };
@@ -60,6 +61,7 @@ std::vector<LongOption> long_options() {
       {"rigctld", optional_argument, Kind::kRigctld, "[ADDR:]PORT"},
       // Hamlib's client, not its server: never taken as short for --rigctld.
       {"rigctl", no_argument, Kind::kNotRigctld, ""},
+      {"headless", no_argument, Kind::kHeadless, ""},
   };
   for (const PortMethod& method : port_methods()) {
     for (const PortBackendOption& option : method.options) {
@@ -149,6 +151,9 @@ Status take(const LongOption& option, const char* value, Options* options) {
       break;
     case Kind::kNotRigctld:
       return Status::InvalidArgument("unknown argument '--rigctl' (the server is --rigctld)");
+    case Kind::kHeadless:
+      options->headless = true;
+      break;
     case Kind::kMethodOption:
       if (text.empty()) return Status::InvalidArgument(needs_a_value(option));
       options->port.values[option.name] = text;
@@ -212,6 +217,12 @@ Status parse_options(int argc, const char* const* argv, Options* options) {
     }
     return Status::InvalidArgument("--" + name + " goes with " + one_of(owners));
   }
+  // Without a terminal the network is the only way to tune.
+  if (options->headless && options->rigctld_address.empty() && !options->help && !options->version) {
+    return Status::InvalidArgument(
+        "--headless needs --rigctld: without a terminal only network clients can tune the VFO "
+        "(--rigctld=" + std::string(kDefaultRigctlAddress) + ")");
+  }
   return Status::OK();
 }
 
@@ -246,6 +257,8 @@ std::string usage_text() {
                    "model 2, NET rigctl) tune the VFO; listens on PORT\n"
                    "(default 4532) of ADDR (default 127.0.0.1; IPv4, or\n"
                    "IPv6 in brackets)"});
+  lines.push_back({"--headless", "run without a terminal, as a service: needs --rigctld;\n"
+                                 "what happens goes to standard error, one line each"});
   lines.push_back({"--help", "show this text and exit"});
   lines.push_back({"--version", "show the version and exit"});
 

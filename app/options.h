@@ -25,6 +25,9 @@ struct Options {
   // Where to answer rigctld's protocol, as net/rigctl_server.h reads an
   // address ("4532", "127.0.0.1:4532", "[::1]:4532"); empty: no network.
   std::string rigctld_address;
+  // No terminal (--headless): network clients tune, events go to standard
+  // error. Only with rigctld_address.
+  bool headless = false;
   // The settings file (--settings=FILE); a relative name is taken from the
   // current directory.
   std::string settings_path = kSettingsFileName;

@@ -25,6 +25,7 @@ TEST(Options, NoArgumentsMeansPpdevAndNothingElse) {
   EXPECT_TRUE(options.port.trace_file.empty());
   EXPECT_TRUE(options.rigctld_address.empty());
   EXPECT_EQ(options.settings_path, "SETTINGS.VFO");
+  EXPECT_FALSE(options.headless);
 }
 
 TEST(Options, SettingsFileIsNamed) {
@@ -175,7 +176,7 @@ TEST(Options, GnuFormsAreTaken) {
   }
   Options options;
   std::string error;
-  ASSERT_TRUE(parse({"--he", "--vers"}, &options, &error)) << error;
+  ASSERT_TRUE(parse({"--hel", "--vers"}, &options, &error)) << error;
   EXPECT_TRUE(options.help);
   EXPECT_TRUE(options.version);
 }
@@ -193,6 +194,11 @@ TEST(Options, GnuFormsThatCannotWorkSayWhy) {
       {{"--trace"}, "--trace needs a value: --trace=FILE"},
       {{"--port", ""}, "--port needs a value: --port=METHOD"},
       {{"--rigctl"}, "unknown argument '--rigctl' (the server is --rigctld)"},
+      {{"--he"}, "'--he' is short for --help or --headless"},
+      {{"--headless", "--port=sim"},
+       "--headless needs --rigctld: without a terminal only network clients can tune the VFO "
+       "(--rigctld=127.0.0.1:4532)"},
+      {{"--headless=yes", "--rigctld"}, "--headless takes no value"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.message);
@@ -222,6 +228,23 @@ TEST(Options, ALongValueIsCutInTheMessage) {
     EXPECT_EQ(error.substr(0, c.message.size()), c.message);
     EXPECT_LT(error.size(), 200u);
   }
+}
+
+TEST(Options, HeadlessGoesWithTheServer) {
+  for (const std::vector<const char*>& args :
+       {std::vector<const char*>{"--headless", "--rigctld"},
+        std::vector<const char*>{"--rigctld=0.0.0.0:4532", "--head"}}) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parse(args, &options, &error)) << error;
+    EXPECT_TRUE(options.headless);
+    EXPECT_FALSE(options.rigctld_address.empty());
+  }
+  Options options;
+  std::string error;
+  ASSERT_TRUE(parse({"--rigctld"}, &options, &error));
+  EXPECT_FALSE(options.headless);
+  ASSERT_TRUE(parse({"--headless", "--help"}, &options, &error)) << error;
 }
 
 TEST(Options, HelpAndVersion) {

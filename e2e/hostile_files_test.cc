@@ -125,7 +125,9 @@ TEST_F(HostileFiles, RunWithoutATerminalLeavesNoTraceFile) {
   const PlainRun fresh = run_without_terminal(
       {"--port=sim", "--trace=" + dir_.file("new.txt")}, dir_.path(), "/dev/null");
   EXPECT_EQ(fresh.status, 2);
-  EXPECT_EQ(fresh.error_text, "ddsvfo: standard input and output must be a terminal\n");
+  EXPECT_EQ(fresh.error_text,
+            "ddsvfo: standard input and output must be a terminal (to run without one, use "
+            "--headless with --rigctld)\n");
   EXPECT_FALSE(file_bytes(dir_.file("new.txt")));
 
   write_text_file(dir_.file("old.txt"), "F9\n");

@@ -214,7 +214,7 @@ RigctlActivity RigctlServer::handle(std::span<const pollfd> ready) {
   return activity;
 }
 
-void RigctlServer::drop_client(std::size_t index, RigctlActivity& activity) {
+void RigctlServer::drop_client(std::size_t index, RigctlActivity& activity, std::string_view how) {
   const Client& c = clients_[index];
   // A transmitter keyed by a client that is gone goes back to receive.
   if (c.fd == ptt_owner_) {
@@ -225,6 +225,7 @@ void RigctlServer::drop_client(std::size_t index, RigctlActivity& activity) {
     }
   }
   close_client(c.fd);
+  activity.events.push_back("client " + c.peer + " " + std::string(how));
   clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
   activity.clients_changed = true;
 }
@@ -236,34 +237,50 @@ bool RigctlServer::evict_an_idle_client(RigctlActivity& activity) {
     if (clients_[i].active < clients_[idlest].active) idlest = i;
   }
   if (clock_() - clients_[idlest].active <= limits_.idle_before_eviction) return false;
-  drop_client(idlest, activity);
+  drop_client(idlest, activity, "closed: idle, its place taken by a new client");
   return true;
 }
 
 void RigctlServer::accept_clients(RigctlActivity& activity) {
   for (int k = 0; k < kAcceptsPerCall; ++k) {
-    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_storage peer{};
+    socklen_t peer_length = sizeof peer;
+    const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &peer_length,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if ((errno == EMFILE || errno == ENFILE) && spare_fd_ >= 0) {
         // Out of descriptors: refuse the client rather than leave it
         // pending, which would make the socket ready at every wait.
         close(spare_fd_);
-        const int refused = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (refused >= 0) close(refused);
+        peer_length = sizeof peer;
+        const int refused =
+            accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &peer_length, SOCK_CLOEXEC);
+        if (refused >= 0) {
+          close(refused);
+          int port = 0;
+          activity.events.push_back("client " + address_of(peer, port) +
+                                    " refused: out of file descriptors");
+        }
         spare_fd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
         continue;
       }
       return;
     }
+    int port = 0;
+    std::string address = address_of(peer, port);
     if (static_cast<int>(clients_.size()) >= limits_.max_clients &&
         !evict_an_idle_client(activity)) {
       close(fd);
+      activity.events.push_back("client " + address + " refused: " +
+                                std::to_string(limits_.max_clients) +
+                                (limits_.max_clients == 1 ? " client" : " clients") + " already");
       continue;
     }
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    clients_.push_back(Client{fd, {}, {}, false, clock_()});
+    activity.events.push_back("client " + address + " connected");
+    clients_.push_back(Client{fd, {}, {}, false, clock_(), std::move(address)});
     activity.clients_changed = true;
   }
 }

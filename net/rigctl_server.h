@@ -44,6 +44,10 @@ struct RigctlLimits {
 struct RigctlActivity {
   bool changed = false;          // an accepted set changed the state
   bool clients_changed = false;  // a client came or went: the status line is stale
+  // One line for each client that came, went or was refused, in order, for
+  // a log: "client 127.0.0.1:50112 connected", "client 127.0.0.1:50112
+  // gone", "client 127.0.0.1:50113 refused: 8 clients already".
+  std::vector<std::string> events;
 };
 
 // Where the server reads the time; steady_clock's unless a test fakes it.
@@ -97,11 +101,13 @@ class RigctlServer {
     // Its last line served, or the first byte of the line under way, or
     // its connect: what its idleness is counted from.
     std::chrono::steady_clock::time_point active;
+    std::string peer;  // its address, "127.0.0.1:50112"
   };
 
   void accept_clients(RigctlActivity& activity);
   // Closes client `index` (unkeying a PTT it keyed) and takes it out.
-  void drop_client(std::size_t index, RigctlActivity& activity);
+  // Closes client `index`; `how` ends its line in the events.
+  void drop_client(std::size_t index, RigctlActivity& activity, std::string_view how = "gone");
   // Closes the client idle longest if it has been idle too long; false when
   // none has.
   bool evict_an_idle_client(RigctlActivity& activity);

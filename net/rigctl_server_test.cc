@@ -1,6 +1,8 @@
 #include "net/rigctl_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -99,6 +101,39 @@ TEST_F(RigctlServerTest, ReportsSetsThatChangeTheStateAndClientsComingAndGoing) 
   client.close_now();
   ASSERT_TRUE(serve_until(server_, [&] { return step(server_, 5).clients_changed; }));
   EXPECT_EQ(server_.client_count(), 0);
+}
+
+// "127.0.0.1:PORT" of the client's own end, as the server sees it.
+std::string local_address(const TestClient& client) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  getsockname(client.fd(), reinterpret_cast<sockaddr*>(&address), &length);
+  return "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
+// Serves until `count` event lines came, and returns them.
+std::vector<std::string> events(RigctlServer& server, std::size_t count) {
+  std::vector<std::string> seen;
+  serve_until(server, [&] {
+    const RigctlActivity activity = step(server, 5);
+    seen.insert(seen.end(), activity.events.begin(), activity.events.end());
+    return seen.size() >= count;
+  });
+  return seen;
+}
+
+TEST(RigctlServerEvents, NameEachClientThatComesGoesOrIsRefused) {
+  MemoryRig rig;
+  RigctlServer server(rig, RigctlLimits{.max_clients = 1});
+  ASSERT_TRUE(server.listen("127.0.0.1:0").ok());
+  TestClient first(server);
+  const std::string first_address = local_address(first);
+  EXPECT_EQ(events(server, 1), std::vector<std::string>{"client " + first_address + " connected"});
+  TestClient second(server);
+  EXPECT_EQ(events(server, 1),
+            std::vector<std::string>{"client " + local_address(second) + " refused: 1 client already"});
+  first.close_now();
+  EXPECT_EQ(events(server, 1), std::vector<std::string>{"client " + first_address + " gone"});
 }
 
 // The client that keyed PTT and goes, by q or by vanishing, unkeys it; one

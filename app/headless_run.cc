@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/headless_run.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/settings_report.h"
+#include "console/console.h"
+#include "console/wait_source.h"
+
+namespace ddsvfo {
+
+namespace {
+
+// The report's lines as log lines: the words, then the file and the reason;
+// the bell and the indent of a continued line have no place in a log.
+class LogOutput final : public ReportOutput {
+ public:
+  explicit LogOutput(const EventLog& log) : log_(log) {}
+  void say(std::string_view text, const Status& why, bool) override {
+    std::string line(text.substr(std::min(text.find_first_not_of(' '), text.size())));
+    if (!why.ok()) line += " " + why.message();
+    log_.line(line);
+  }
+
+ private:
+  const EventLog& log_;
+};
+
+// Hertz as kilohertz with three decimals, as the main screen's table shows
+// them: "7074.000", "-0.500".
+std::string kilohertz(std::int32_t hertz) {
+  const long long magnitude = std::llabs(static_cast<long long>(hertz));
+  std::string decimals = std::to_string(magnitude % 1000);
+  decimals.insert(0, 3 - decimals.size(), '0');
+  return (hertz < 0 ? "-" : "") + std::to_string(magnitude / 1000) + "." + decimals;
+}
+
+}  // namespace
+
+// Before each wait the main loop has made its pass: what it left is what
+// the log and the service manager are to hear about. A source of the wait
+// with no descriptor of its own.
+class HeadlessRun::Watch final : public WaitSource {
+ public:
+  explicit Watch(HeadlessRun& run) : run_(run) {}
+  void add_watches(std::vector<pollfd>&) override { run_.look_for_changes(); }
+  void handle_ready(std::span<const pollfd>) override {}
+
+ private:
+  HeadlessRun& run_;
+};
+
+HeadlessRun::HeadlessRun(Console& console, PortBackend* port, NetControl& network,
+                         const std::string& settings_path, const Chip& chip, const EventLog& log,
+                         ServiceNotifier& notifier)
+    : console_(console),
+      settings_file_(files_, settings_path),
+      port_(port),
+      link_(station_, port_, chip),
+      network_(network),
+      log_(log),
+      notifier_(notifier),
+      watch_(std::make_unique<Watch>(*this)) {
+  console_.set_exit_report([this] { return exit_report(); });
+  network_.attach(console_, station_, loop_);
+  network_.set_event_sink([this](const std::string& line) { log_.line(line); });
+}
+
+HeadlessRun::~HeadlessRun() {
+  console_.remove_wait_source(watch_.get());
+  network_.stop();
+}
+
+std::string HeadlessRun::exit_report() {
+  port_.flush();
+  const std::string losses = port_.losses();
+  std::string report;
+  std::size_t begin = 0;
+  while (begin < losses.size()) {
+    std::size_t end = losses.find('\n', begin);
+    if (end == std::string::npos) end = losses.size();
+    report += "ddsvfo: " + losses.substr(begin, end - begin) + "\n";
+    begin = end + 1;
+  }
+  return report;
+}
+
+std::string HeadlessRun::vfo_text() const {
+  const VfoSettings& s = station_.settings;
+  std::string text = std::string("VFO ") + static_cast<char>('A' + s.selected_vfo) + " = " +
+                     kilohertz(s.frequency[s.selected_vfo]) + " kHz";
+  if (s.external_select) text += ", selected by the pins";
+  return text;
+}
+
+void HeadlessRun::notify(const std::string& state) {
+  if (const Status status = notifier_.notify(state); !status.ok()) log_.line(status.message());
+}
+
+void HeadlessRun::look_for_changes() {
+  const std::string port_line = "port: " + port_.describe();
+  if (port_line != port_line_) {
+    log_.line(port_line);
+    port_line_ = port_line;
+  }
+  const std::string vfo_line = vfo_text();
+  if (vfo_line != vfo_line_) {
+    log_.line(vfo_line);
+    vfo_line_ = vfo_line;
+  }
+  const std::string status = vfo_line + ", " + network_.status_text();
+  if (!ready_) {
+    // The first wait: the server has listened since the start, and the
+    // first pass has loaded the DDS.
+    ready_ = true;
+    status_ = status;
+    notify("READY=1\nSTATUS=" + status);
+  } else if (status != status_) {
+    status_ = status;
+    notify("STATUS=" + status);
+  }
+}
+
+void HeadlessRun::finish(int signal_number) {
+  log_.line(std::string(signal_number == SIGHUP ? "SIGHUP" : "SIGTERM") +
+            ": saving the settings and stopping");
+  notify("STOPPING=1");
+  loop_.end_transmission();
+  network_.stop();
+  console_.remove_wait_source(watch_.get());
+  const Status saved = settings_file_.save(station_.settings);
+  LogOutput out(log_);
+  report_settings_save(saved, settings_file_.path(), out);
+  port_.flush();
+  log_.line("73 de Kaspo");
+  if (!saved.ok()) console_.exit("", 1);
+  if (signal_number != 0) console_.end_by_signal(signal_number);
+  console_.exit("", 0);
+}
+
+void HeadlessRun::run() {
+  console_.set_termination([this](int signal_number) { finish(signal_number); });
+  LogOutput out(log_);
+  report_settings_load(settings_file_.load(station_), settings_file_.path(), out);
+  link_.initialise();
+  port_line_ = "port: " + port_.describe();
+  log_.line(port_line_);
+  if (!link_.port_problem().empty()) log_.line(link_.port_problem());
+  const std::string listening = network_.status_text();
+  log_.line(listening.substr(0, listening.rfind(',')));  // the address without the clients
+  console_.add_wait_source(watch_.get());
+  finish(loop_.run());
+}
+
+}  // namespace ddsvfo
