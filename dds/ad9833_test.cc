@@ -145,7 +145,8 @@ TEST(Ad9833Words, AreTheControlAndRegisterWordsOfTheDataSheet) {
   EXPECT_EQ(start_up_words(1).back(), 0x2800);
   // 7.074 MHz at 25 MHz: round(7074000 * 2^28 / 25e6) = 75956497 = 0x4870111.
   EXPECT_EQ(all(load_words(75956497, 1)), (Words{0x8111, 0x921C, 0x2800}));
-  EXPECT_EQ(all(load_words(0xFFFFFFFF, 0)), (Words{0x7FFF, 0x7FFF, 0x2000}));  // only 28 bits reach the register
+  // Only 28 bits reach the register.
+  EXPECT_EQ(all(load_words(0xFFFFFFFF, 0)), (Words{0x7FFF, 0x7FFF, 0x2000}));
   EXPECT_EQ(sleep_word(1), 0x28C0);
   EXPECT_EQ(wake_word(0), 0x2000);
 }

@@ -8,7 +8,8 @@
 namespace ddsvfo::ad9850 {
 
 std::uint64_t serial_word(std::uint32_t tuning_word, bool multiplier, bool power_down) {
-  return std::uint64_t{tuning_word} | (multiplier ? kMultiplier : 0) | (power_down ? kPowerDown : 0);
+  return std::uint64_t{tuning_word} | (multiplier ? kMultiplier : 0) |
+         (power_down ? kPowerDown : 0);
 }
 
 }  // namespace ddsvfo::ad9850

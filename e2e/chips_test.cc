@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary with --chip=NAME on the simulated port: a run of steps,
-// VFO switches and a clock change, the screen's output and port rows, and
-// what the chip's model decodes from the trace.
+// VFO switches, a clock change and an output above the ceiling, the
+// screen's output and port rows, and what the chip's model decodes from
+// the trace.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,7 @@ std::vector<std::uint32_t> decoded(const ChipRun& run, const std::vector<std::ui
       ChipModel chip;
       chip.feed_all(bytes, 0xFF);
       EXPECT_TRUE(chip.selsrc());
+      EXPECT_TRUE(chip.sleep());
       for (const ChipModel::Step& step : chip.history()) {
         if ((step.word & 0xF7FF) == 0x5000) seen.push_back(step.output_word);
       }
@@ -74,7 +76,7 @@ std::vector<std::uint32_t> decoded(const ChipRun& run, const std::vector<std::ui
       for (const Ad9833Model::Step& step : chip.history()) {
         if ((step.word >> 14) == 0 && step.running) seen.push_back(step.output_word);
       }
-      EXPECT_TRUE(chip.running());
+      EXPECT_TRUE(chip.sleep1() && chip.sleep12());
       break;
     }
     case Family::kAd9850: {
@@ -84,8 +86,13 @@ std::vector<std::uint32_t> decoded(const ChipRun& run, const std::vector<std::ui
       EXPECT_EQ(chip.multiplier(), name == "ad9851x6");
       EXPECT_EQ(chip.test_codes(), 0);
       EXPECT_EQ(chip.partial_words(), 1);  // the clock change's serial-mode pulses
-      for (std::uint64_t word : chip.words()) seen.push_back(static_cast<std::uint32_t>(word));
-      EXPECT_TRUE(chip.running());
+      for (std::uint64_t word : chip.words()) {
+        // The sleep: the last word again with its power-down bit, W34.
+        const std::uint64_t multiplier = chip.multiplier() ? std::uint64_t{1} << 32 : 0;
+        if (word == ((std::uint64_t{1} << 34) | multiplier | 215)) continue;
+        seen.push_back(static_cast<std::uint32_t>(word));
+      }
+      EXPECT_TRUE(chip.power_down());
       break;
     }
   }
@@ -94,7 +101,8 @@ std::vector<std::uint32_t> decoded(const ChipRun& run, const std::vector<std::ui
 
 class ChipProgram : public testing::TestWithParam<ChipRun> {
  protected:
-  // The run: Right, B, A, then the clock to 20 MHz; the trace's bytes.
+  // The run: Right, B, A, the clock to 20 MHz, then VFO A's offset to
+  // -20 MHz; the trace's bytes.
   std::vector<std::uint8_t> run(std::vector<std::string> args, const std::string& label) {
     const std::string trace = dir_.file("trace-" + std::to_string(runs_++) + ".txt");
     args.push_back("--trace=" + trace);
@@ -119,6 +127,15 @@ class ChipProgram : public testing::TestWithParam<ChipRun> {
     session->settle();
     EXPECT_EQ(session->row_text(12).substr(2, 34), "[F] DDS clock frequency = 20.00000");
     EXPECT_EQ(row(17), padded(label + " output 0.000001 MHz"));
+    // An offset of -20 MHz takes VFO A (1 Hz) below -9.999999 MHz, beyond the
+    // ceiling the other way: the chip sleeps.
+    session->send(keys::kF5);
+    EXPECT_TRUE(session->wait_for_text("Enter new offset for VFO A [kHz]: "));
+    session->send("-20000");
+    session->send(keys::kEnter);
+    session->settle();
+    EXPECT_EQ(row(17),
+              padded(label + " output -19.999999 MHz is below -9.999999 MHz: DDS stopped"));
     session->send(keys::kEsc);
     EXPECT_EQ(session->wait_exit(), 0);
 
