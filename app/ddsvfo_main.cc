@@ -16,7 +16,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "console/console.h"
-#include "console/console_ncurses.h"
+#include "term/terminal_console.h"
 #include "port/port_backends.h"
 #include "port/port_io.h"
 #include "service/event_log.h"
@@ -84,7 +84,7 @@ int run(int argc, char** argv, const char* version) {
     headless.run();
   }
   std::unique_ptr<ConsoleBackend> terminal;
-  if (const Status status = open_ncurses_console(&terminal); !status.ok()) {
+  if (const Status status = open_terminal_console(&terminal); !status.ok()) {
     // Without a terminal only a run as a service can go on.
     const bool no_terminal = !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
     complain(status.message() +

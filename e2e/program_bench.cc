@@ -22,13 +22,12 @@
 #include <thread>
 #include <vector>
 
-#include "console/curses_translate.h"
 #include "console/screen.h"
-#include "console/terminfo.h"
-
 #include "core/settings.h"
 #include "e2e/terminal_session.h"
 #include "e2e/terminfo_keys.h"
+#include "term/colour_map.h"
+#include "term/terminfo.h"
 #include "testing/scratch_directory.h"
 #include "testing/settings_testdata.h"
 #include "testing/test_files.h"
@@ -193,12 +192,12 @@ class MinimumCost {
 
   bool needs_bold(const Look& look) const {
     if (look.ch == ' ') return false;
-    return caps_.colours > 0 ? look.fg >= 0 && curses_colour(look.fg, caps_.colours).bold
+    return caps_.colours > 0 ? look.fg >= 0 && terminal_colour(look.fg, caps_.colours).bold
                              : look.bold;
   }
 
   // The curses colour of a PC colour the emulator shows; -1 for its own.
-  int curses(int pc) const { return pc < 0 ? -1 : curses_colour(pc, caps_.colours).colour; }
+  int curses(int pc) const { return pc < 0 ? -1 : terminal_colour(pc, caps_.colours).colour; }
 
   bool fits(const Pen& pen, const Look& want) const {
     if (caps_.colours > 0) {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "console/curses_translate.h"
+#include "term/key_decoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/terminfo.h"
+#include "term/terminfo.h"
 
 #include <term.h>
 #include <unistd.h>

@@ -1,9 +1,8 @@
-// The pure part of the ncurses console: how the bytes a terminal sends
-// become PC key codes and how PC palette colours become curses colours. Kept
-// apart from the terminal so that both can be tested (and fuzzed) without
-// one; only console_ncurses.cc includes <curses.h>.
-#ifndef DDSVFO_CONSOLE_CURSES_TRANSLATE_H_
-#define DDSVFO_CONSOLE_CURSES_TRANSLATE_H_
+// How the bytes a terminal sends become PC key codes: the key decoder of
+// the terminal console, kept apart from the terminal so that it can be
+// tested (and fuzzed) without one.
+#ifndef DDSVFO_TERM_KEY_DECODER_H_
+#define DDSVFO_TERM_KEY_DECODER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -112,18 +111,6 @@ class KeyDecoder {
   std::size_t counted_ = 0;  // mouse report bytes, or string bytes so far
 };
 
-// A PC palette colour as curses shows it. curses numbers the colour bits the
-// other way round (red 1, blue 4); the bright colours 8..15 are curses
-// colours 8..15 where the terminal has `colours` >= 16, else the base colour
-// drawn bold.
-struct CursesColour {
-  short colour;
-  bool bold;
-  bool operator==(const CursesColour&) const = default;
-};
-// REQUIRES: 0 <= pc_colour <= 15.
-CursesColour curses_colour(int pc_colour, int colours);
-
 }  // namespace ddsvfo
 
-#endif  // DDSVFO_CONSOLE_CURSES_TRANSLATE_H_
+#endif  // DDSVFO_TERM_KEY_DECODER_H_

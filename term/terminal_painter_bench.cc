@@ -2,8 +2,8 @@
 // changed, painted for xterm-256color.
 #include <benchmark/benchmark.h>
 
-#include "console/terminal_painter.h"
-#include "console/terminfo.h"
+#include "term/terminal_painter.h"
+#include "term/terminfo.h"
 
 namespace ddsvfo {
 namespace {

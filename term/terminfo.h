@@ -1,13 +1,13 @@
 // The terminal's capabilities as terminfo describes them, in the form the
 // painter uses: strings ready to write, parameters applied through the
-// terminal's own templates. Kept apart from the ncurses console because
+// terminal's own templates. Kept apart from the terminal console because
 // <term.h> names a macro after every capability.
-#ifndef DDSVFO_CONSOLE_TERMINFO_H_
-#define DDSVFO_CONSOLE_TERMINFO_H_
+#ifndef DDSVFO_TERM_TERMINFO_H_
+#define DDSVFO_TERM_TERMINFO_H_
 
 #include <string>
 
-#include "console/terminal_painter.h"
+#include "term/terminal_painter.h"
 
 namespace ddsvfo {
 
@@ -25,4 +25,4 @@ std::string capability_string(const char* name);
 
 }  // namespace ddsvfo
 
-#endif  // DDSVFO_CONSOLE_TERMINFO_H_
+#endif  // DDSVFO_TERM_TERMINFO_H_

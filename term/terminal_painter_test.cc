@@ -1,7 +1,7 @@
 // The painter's bytes, as terminfo makes them for each terminal type, fed to
 // a terminal emulator: the emulator must show exactly the model, cell by
 // cell, after every paint.
-#include "console/terminal_painter.h"
+#include "term/terminal_painter.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "console/terminfo.h"
+#include "term/terminfo.h"
 #include "testing/vterm_colour.h"
 
 namespace ddsvfo {

@@ -1,4 +1,4 @@
-#include "console/curses_translate.h"
+#include "term/key_decoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -393,14 +393,6 @@ void KeyDecoder::pause(std::vector<PcKey>& keys) {
       break;
   }
   reset();
-}
-
-CursesColour curses_colour(int pc_colour, int colours) {
-  // PC bits: 1 blue, 2 green, 4 red; curses bits: 1 red, 2 green, 4 blue.
-  const int base = (pc_colour & 2) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
-  const bool bright = (pc_colour & 8) != 0;
-  if (bright && colours >= 16) return CursesColour{static_cast<short>(base + 8), false};
-  return CursesColour{static_cast<short>(base), bright};
 }
 
 }  // namespace ddsvfo

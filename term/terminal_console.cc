@@ -7,7 +7,7 @@
 // read from the terminal's descriptor and decoded here. A key costs the
 // wait, one read of every byte the terminal has sent, and the write of what
 // changed on the screen.
-#include "console/console_ncurses.h"
+#include "term/terminal_console.h"
 
 #include <curses.h>
 #include <poll.h>
@@ -30,9 +30,9 @@
 #include <span>
 #include <vector>
 
-#include "console/curses_translate.h"
-#include "console/terminal_painter.h"
-#include "console/terminfo.h"
+#include "term/key_decoder.h"
+#include "term/terminal_painter.h"
+#include "term/terminfo.h"
 
 namespace ddsvfo {
 
@@ -252,9 +252,9 @@ void enter_keypad_transmit() {
   }
 }
 
-class NcursesConsole : public ConsoleBackend {
+class TerminalConsole : public ConsoleBackend {
  public:
-  explicit NcursesConsole(const SignalMasks& masks)
+  explicit TerminalConsole(const SignalMasks& masks)
       : masks_(masks), painter_(current_terminal_capabilities()) {
     // Curses writes its start-up strings (the full screen, the scroll
     // region) with its first output, and endwin leaves only what was
@@ -265,7 +265,7 @@ class NcursesConsole : public ConsoleBackend {
     add_described_keys(decoder_);
   }
 
-  ~NcursesConsole() override {
+  ~TerminalConsole() override {
     restore_terminal();
     sigprocmask(SIG_SETMASK, &masks_.started, nullptr);
   }
@@ -468,7 +468,7 @@ class NcursesConsole : public ConsoleBackend {
 
 }  // namespace
 
-Status open_ncurses_console(std::unique_ptr<ConsoleBackend>* console) {
+Status open_terminal_console(std::unique_ptr<ConsoleBackend>* console) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     return Status::NotSupported("standard input and output must be a terminal");
   }
@@ -514,7 +514,7 @@ Status open_ncurses_console(std::unique_ptr<ConsoleBackend>* console) {
   nonl();
   adjust_terminal_modes();
   def_prog_mode();
-  *console = std::make_unique<NcursesConsole>(hold_back_wait_signals());
+  *console = std::make_unique<TerminalConsole>(hold_back_wait_signals());
   return Status();  // success (curses defines OK as a macro)
 }
 

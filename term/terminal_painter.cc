@@ -1,4 +1,4 @@
-#include "console/terminal_painter.h"
+#include "term/terminal_painter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "console/curses_translate.h"
+#include "term/colour_map.h"
 
 namespace ddsvfo {
 
@@ -185,9 +185,9 @@ TerminalPainter::Look TerminalPainter::colours_of(int pc_fg, int pc_bg) const {
   look.flags = 0;
   bool bold = false;
   if (caps_.colours > 0) {
-    const CursesColour fg = curses_colour(pc_fg, caps_.colours);
+    const TerminalColour fg = terminal_colour(pc_fg, caps_.colours);
     look.fg = static_cast<std::uint8_t>(fg.colour);
-    look.bg = static_cast<std::uint8_t>(curses_colour(pc_bg, caps_.colours).colour);
+    look.bg = static_cast<std::uint8_t>(terminal_colour(pc_bg, caps_.colours).colour);
     bold = fg.bold;
   } else {
     // No colours: bright text is bold, and the red line stands out in

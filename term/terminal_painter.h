@@ -1,13 +1,13 @@
 // The output half of the real terminal: turns the 80 x 25 screen model into
 // the bytes that make a terminal show it, given the terminal's capabilities
-// (filled from terminfo by the ncurses console). It remembers what the
+// (filled from terminfo by the terminal console). It remembers what the
 // terminal shows, its attributes and its cursor, and writes only the cells
 // that changed: a tuning step that changes one digit of the red line is a
 // backspace and the digit, since the terminal is still white on red from the
 // step before. No curses here, so it runs in tests against a terminal
 // emulator.
-#ifndef DDSVFO_CONSOLE_TERMINAL_PAINTER_H_
-#define DDSVFO_CONSOLE_TERMINAL_PAINTER_H_
+#ifndef DDSVFO_TERM_TERMINAL_PAINTER_H_
+#define DDSVFO_TERM_TERMINAL_PAINTER_H_
 
 #include <array>
 #include <bit>
@@ -184,4 +184,4 @@ class TerminalPainter {
 
 }  // namespace ddsvfo
 
-#endif  // DDSVFO_CONSOLE_TERMINAL_PAINTER_H_
+#endif  // DDSVFO_TERM_TERMINAL_PAINTER_H_
