@@ -129,6 +129,10 @@ void MainLoop::run_pass() {
   station_.clamp_frequencies();
   screen_.draw_values();
   if (network_ != nullptr) network_->draw_status();
+  // The terminal first: at a high slow-down the load takes a while, and the
+  // operator should not wait for it to see the key's effect. A key already
+  // waiting makes another pass at once, whose screen supersedes this one.
+  if (!console_.key_available()) console_.show_now();
   // An output the chip cannot make is never sent: its word would wrap to
   // another frequency. The chip sleeps until a pass has one it can make.
   const SelectedOutput output = station_.selected_output();

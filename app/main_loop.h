@@ -40,7 +40,8 @@ class MainLoop {
   [[nodiscard]] int run();
 
   // One pass: the clamp, the values panel (and the network line), the
-  // tuning word of the selected VFO into the DDS, or, for an output the
+  // screen shown on the terminal (unless a key is already waiting), then
+  // the tuning word of the selected VFO into the DDS, or, for an output the
   // chip cannot make, the chip put to sleep.
   void run_pass();
 

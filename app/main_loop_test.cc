@@ -210,6 +210,38 @@ TEST_F(MainLoop, EveryKeyButEscCausesOnePassAndOneLoad) {
   EXPECT_EQ(settings.selected_vfo, 0);
 }
 
+// The terminal is shown a key's change before the load begins; of keys
+// typed ahead only the last one's screen is shown.
+TEST_F(MainLoop, TheScreenIsShownBeforeTheLoadUnlessAKeyIsWaiting) {
+  struct AtLoad {
+    std::string model, shown;  // VFO A's line
+  };
+  std::vector<AtLoad> loads;
+  port_.on_write = [&] {
+    if (port_.data.size() % kWritesPerLoad != 1) return;  // a load's first write
+    loads.push_back({front_.screen().row_text(2).substr(1, 21),
+                     console_.presented().row_text(2).substr(1, 21)});
+  };
+  int idle = 0;
+  console_.on_idle = [&] {
+    if (++idle == 1) {
+      console_.push_extended(kRight);
+    } else if (idle == 2) {
+      console_.push_extended(kRight);
+      console_.push_extended(kRight);
+    } else {
+      console_.push_char(kEsc);
+    }
+  };
+  EXPECT_EQ(loop_.run(), 0);
+  ASSERT_EQ(loads.size(), 4u);
+  EXPECT_EQ(loads[1].model, " VFO A =    0.001 kHz");
+  EXPECT_EQ(loads[1].shown, loads[1].model);
+  EXPECT_EQ(loads[2].model, " VFO A =    0.002 kHz");
+  EXPECT_EQ(loads[2].shown, " VFO A =    0.001 kHz");  // the next key was waiting
+  EXPECT_EQ(loads[3].shown, " VFO A =    0.003 kHz");
+}
+
 TEST_F(MainLoop, EscLeavesWithTheCursorNormalAndTheScreenCleared) {
   run();
   EXPECT_TRUE(front_.screen().cursor_visible());

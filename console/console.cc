@@ -125,6 +125,11 @@ void Console::wait(int timeout_ms) {
   }
 }
 
+void Console::show_now() {
+  check_break();
+  show();
+}
+
 std::uint8_t Console::read_key() {
   for (;;) {
     check_break();

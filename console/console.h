@@ -79,6 +79,9 @@ class Console {
   // with inside (the terminal's modes re-entered, the screen repainted) and
   // are no event for the caller; the break key ends the program here.
   void wait(int timeout_ms);
+  // Shows the screen now, as the wait would: for a caller about to be busy
+  // (a frequency load) that wants the operator to see the change first.
+  void show_now();
   // SIGHUP (the terminal closed, or gone without a word) or SIGTERM once
   // one has come, else 0; stays set. Never waits.
   int termination_signal();

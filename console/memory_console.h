@@ -47,7 +47,10 @@ class MemoryConsole : public ConsoleBackend {
   // The timeout of the last wait, in ms; -1 for none.
   int last_timeout_ms() const { return last_timeout_ms_; }
 
-  void present(const Screen&) override {}
+  // The screen as last presented (shown to a terminal).
+  const Screen& presented() const { return presented_; }
+
+  void present(const Screen& screen) override { presented_ = screen; }
   void repaint() override { ++repaints_; }
   bool key_available() override;
   std::uint8_t read_key() override;
@@ -77,6 +80,7 @@ class MemoryConsole : public ConsoleBackend {
   int termination_ = 0;
   bool continued_ = false;
   int repaints_ = 0;
+  Screen presented_;
   int resumes_ = 0;
   int waits_ = 0;
   int last_timeout_ms_ = -1;

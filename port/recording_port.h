@@ -23,9 +23,13 @@ class RecordingPort : public PortBackend {
   std::string description = "recorded"; // what describe answers
   bool reachable = true;                // what available answers
   std::function<void()> on_status_read; // called before each status read, may change `status`
+  std::function<void()> on_write;       // called after each data-register write
 
   Status select_port(const PrinterPort& port) override;
-  void write_data(std::uint8_t value) override { data.push_back(value); }
+  void write_data(std::uint8_t value) override {
+    data.push_back(value);
+    if (on_write) on_write();
+  }
   std::uint8_t read_status() override;
   void flush() override { ++flushes; }
   std::string describe() const override { return description; }
