@@ -2,6 +2,15 @@
 
 namespace ddsvfo {
 
+namespace {
+
+std::uint64_t next_wipe() {
+  static std::uint64_t wipes = 0;
+  return ++wipes;
+}
+
+}  // namespace
+
 Screen::Screen() { clear(); }
 
 void Screen::clear() {
@@ -9,6 +18,7 @@ void Screen::clear() {
   column_ = 1;
   row_ = 1;
   ++generation_;
+  wipe_ = next_wipe();
 }
 
 void Screen::move_to(int column, int row) {
@@ -29,6 +39,7 @@ void Screen::line_feed() {
   for (int r = 0; r + 1 < kScreenRows; ++r) cells_[r] = cells_[r + 1];
   cells_[kScreenRows - 1].fill(Cell{' ', fg_, bg_});
   ++generation_;
+  wipe_ = next_wipe();
 }
 
 void Screen::put(char c) {

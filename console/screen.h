@@ -63,6 +63,11 @@ class Screen {
   long bells() const { return bells_; }
   // Bumped by every change of a cell; a renderer compares it to skip work.
   std::uint64_t generation() const { return generation_; }
+  // Changes whenever every cell may have changed at once (a clear, a scroll,
+  // a fresh screen), to a number no screen of this process had before: a
+  // drawer that remembers what it wrote knows it is still there while this
+  // stays the same and nothing else wrote over it.
+  std::uint64_t wipe() const { return wipe_; }
 
  private:
   void line_feed();
@@ -75,6 +80,7 @@ class Screen {
   bool cursor_visible_ = true;
   long bells_ = 0;
   std::uint64_t generation_ = 0;
+  std::uint64_t wipe_ = 0;
 };
 
 }  // namespace ddsvfo

@@ -95,9 +95,43 @@ void write_vfo_parameter(Console& console, int column, int vfo, int key_number,
 
 }  // namespace
 
+template <typename Inputs>
+bool MainScreen::DrawnLine<Inputs>::still_shows(const Screen& screen, const Inputs& inputs) {
+  const std::uint64_t wipe = screen.wipe();
+  if (drawn_ && wipe_ == wipe && inputs_ == inputs) return true;
+  drawn_ = true;
+  wipe_ = wipe;
+  inputs_ = inputs;
+  return false;
+}
+
 void MainScreen::draw_vfo(int i) {
   const char letter = static_cast<char>('A' + i);
+  const VfoSettings& settings = station_.settings;
+  const bool on_air = station_.transmit.ptt && i == station_.on_air_vfo();
+  const Screen& screen = console_.screen();
+  if (!vfo_line_[i].still_shows(screen, {settings.frequency[i], i == settings.selected_vfo, on_air})) {
+    draw_vfo_line(i, letter, on_air);
+  }
+  if (!multiplier_line_[i].still_shows(console_.screen(), {settings.multiplier[i]})) {
+    write_vfo_parameter(console_, 3, i, i + 1, "Multiplier ",
+                        multiplier_text_[i].of(settings.multiplier[i],
+                                              [](Extended m) { return format_fixed(m, 0, 2); }),
+                        " ");
+    blank_through(console_, kMultiplierEnd);
+  }
+  if (!offset_line_[i].still_shows(console_.screen(), {settings.offset[i]})) {
+    write_vfo_parameter(console_, 30, i, i + 5, "Offset ",
+                        offset_text_[i].of(settings.offset[i],
+                                          [](Extended hertz) {
+                                            return format_fixed(hertz / Extended(1000), 0, 3);
+                                          }),
+                        " kHz ");
+    blank_through(console_, kOffsetEnd);
+  }
+}
 
+void MainScreen::draw_vfo_line(int i, char letter, bool on_air) {
   console_.move_to(2, i + 2);
   if (i == station_.settings.selected_vfo) {
     console_.set_foreground(kWhite);
@@ -114,26 +148,13 @@ void MainScreen::draw_vfo(int i) {
   // The red ends with the line's last blank.
   const int after_line = console_.screen().cursor_column();
   blank_through(console_, kVfoLineEnd);
-  if (station_.transmit.ptt && i == station_.on_air_vfo()) {
+  if (on_air) {
     // Keyed: "TX" in light red just after the line, or over its last blank
     // when the widest values leave no room before the key hints.
     console_.move_to(after_line + 1 <= kVfoLineEnd ? after_line : kVfoLineEnd - 1, i + 2);
     console_.set_foreground(kLightRed);
     console_.write_text("TX");
   }
-
-  write_vfo_parameter(console_, 3, i, i + 1, "Multiplier ",
-                      multiplier_text_[i].of(station_.settings.multiplier[i],
-                                            [](Extended m) { return format_fixed(m, 0, 2); }),
-                      " ");
-  blank_through(console_, kMultiplierEnd);
-  write_vfo_parameter(console_, 30, i, i + 5, "Offset ",
-                      offset_text_[i].of(station_.settings.offset[i],
-                                        [](Extended hertz) {
-                                          return format_fixed(hertz / Extended(1000), 0, 3);
-                                        }),
-                      " kHz ");
-  blank_through(console_, kOffsetEnd);
 }
 
 namespace {
@@ -208,6 +229,7 @@ void MainScreen::draw_output_row() {
     output_row_inputs_ = inputs;
     output_row_filled_ = true;
   }
+  if (output_line_.still_shows(console_.screen(), inputs)) return;
   const std::string& text = output_row_text_;
   const std::size_t width = kScreenColumns - 2;
   const std::string notice = output_row_notice_.substr(0, width - std::min(width, text.size()));
@@ -230,7 +252,7 @@ namespace {
 // frame's grey from column 3: written across the whole row, so that a
 // shorter text leaves nothing of a longer one before it, and cut at the
 // row's end.
-void draw_status_row(Console& console, int row, std::string_view text) {
+void write_status_row(Console& console, int row, std::string_view text) {
   std::string line(text);
   line.resize(kScreenColumns - 2, ' ');
   console.move_to(3, row);
@@ -260,48 +282,66 @@ void MainScreen::draw_static() {
 
 void MainScreen::draw_values() {
   for (int i = 0; i < kVfoCount; ++i) draw_vfo(i);
+  const VfoSettings& settings = station_.settings;
 
-  begin_panel_line(console_, 12, "[F] ");
-  console_.write_text("DDS clock frequency = ");
-  console_.write_text(clock_text_.of(station_.settings.dds_clock, [](Extended hertz) {
-    return format_fixed(hertz / Extended(1'000'000), 9, 6);
-  }));
-  console_.write_text(" MHz ");
-  blank_through(console_, kClockEnd);
+  if (!clock_line_.still_shows(console_.screen(), {settings.dds_clock})) {
+    begin_panel_line(console_, 12, "[F] ");
+    console_.write_text("DDS clock frequency = ");
+    console_.write_text(clock_text_.of(settings.dds_clock, [](Extended hertz) {
+      return format_fixed(hertz / Extended(1'000'000), 9, 6);
+    }));
+    console_.write_text(" MHz ");
+    blank_through(console_, kClockEnd);
+  }
 
-  begin_panel_line(console_, 13, "[S] ");
-  console_.write_text("Port pin slowdown   = ");
-  console_.write_text(slowdown_text_.of(station_.settings.slowdown, decimal_text));
-  blank_through(console_, kSlowdownEnd);
+  if (!slowdown_line_.still_shows(console_.screen(), settings.slowdown)) {
+    begin_panel_line(console_, 13, "[S] ");
+    console_.write_text("Port pin slowdown   = ");
+    console_.write_text(slowdown_text_.of(settings.slowdown, decimal_text));
+    blank_through(console_, kSlowdownEnd);
+  }
 
-  begin_panel_line(console_, 14, "[I] ");
-  console_.write_text("Bit inversion mask  = 0x");
-  console_.write_text(mask_text_.of(station_.settings.inversion_mask, [](std::int32_t mask) {
-    return format_hex(static_cast<std::uint32_t>(mask), 2);
-  }));
+  if (!mask_line_.still_shows(console_.screen(), settings.inversion_mask)) {
+    begin_panel_line(console_, 14, "[I] ");
+    console_.write_text("Bit inversion mask  = 0x");
+    console_.write_text(mask_text_.of(settings.inversion_mask, [](std::int32_t mask) {
+      return format_hex(static_cast<std::uint32_t>(mask), 2);
+    }));
+  }
 
-  begin_panel_line(console_, 15, "[P] ");
-  console_.write_text("Printer port number = ");
-  console_.write_text(port_text_.of(station_.settings.port_number, decimal_text));
-  console_.write_text(" (");
-  console_.write_text(printer_port(station_.settings.port_number).hex);
-  console_.write_text(")");
+  if (!port_line_.still_shows(console_.screen(), settings.port_number)) {
+    begin_panel_line(console_, 15, "[P] ");
+    console_.write_text("Printer port number = ");
+    console_.write_text(port_text_.of(settings.port_number, decimal_text));
+    console_.write_text(" (");
+    console_.write_text(printer_port(settings.port_number).hex);
+    console_.write_text(")");
+  }
 
   draw_output_row();
   // How the bytes go out, and to which chip when it is not the AD9832.
-  draw_status_row(console_, 21,
-                  station_.chip_label.empty()
-                      ? port_.describe()
-                      : std::string(station_.chip_label) + ": " + port_.describe());
+  if (std::string port = station_.chip_label.empty()
+                             ? port_.describe()
+                             : std::string(station_.chip_label) + ": " + port_.describe();
+      !port_status_line_.still_shows(console_.screen(), port)) {
+    write_status_row(console_, 21, port);
+  }
 
-  begin_panel_line(console_, 16, "[V] ");
-  console_.write_text("VFO selection: ");
-  console_.write_text(station_.settings.external_select ? "EXTERNAL" : "KEYBOARD");
+  if (!mode_line_.still_shows(console_.screen(), settings.external_select)) {
+    begin_panel_line(console_, 16, "[V] ");
+    console_.write_text("VFO selection: ");
+    console_.write_text(settings.external_select ? "EXTERNAL" : "KEYBOARD");
+  }
+  console_.set_foreground(kLightGreen);
+  console_.set_background(kBlue);
 }
 
 void MainScreen::draw_network_line(std::string_view text) {
-  draw_status_row(console_, 23, text);
+  if (!network_line_.still_shows(console_.screen(), std::string(text))) {
+    write_status_row(console_, 23, text);
+  }
   console_.set_foreground(kLightGreen);
+  console_.set_background(kBlue);
 }
 
 }  // namespace ddsvfo

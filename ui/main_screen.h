@@ -45,8 +45,10 @@ class MainScreen {
 
   // The values panel from the current settings, the selected VFO's output
   // (Station::selected_output), and the port's state from its backend.
-  // Leaves light green on blue in force, the colours of the messages
-  // written after the main loop ends.
+  // Only the lines whose content changed are written into the screen model,
+  // and all of them after the screen was cleared: a tuning step writes one
+  // VFO line and row 17. Leaves light green on blue in force, the colours of
+  // the messages written after the main loop ends.
   void draw_values();
 
   // The network control line on row 23: `text` in the frame's light grey,
@@ -83,6 +85,32 @@ class MainScreen {
     std::string text_;
   };
 
+  // What a line of the panel was last written from, and on which screen
+  // (Screen::wipe): the line is written again only when either differs.
+  template <typename Inputs>
+  class DrawnLine {
+   public:
+    // True when the line as last written is still on `screen` for `inputs`;
+    // otherwise remembers them, and the caller writes the line.
+    bool still_shows(const Screen& screen, const Inputs& inputs);
+
+   private:
+    bool drawn_ = false;
+    std::uint64_t wipe_ = 0;
+    Inputs inputs_{};
+  };
+  // An extended value, compared bit for bit.
+  struct Bits {
+    Extended value;
+    bool operator==(const Bits& o) const { return same_bits(value, o.value); }
+  };
+  struct VfoLineInputs {
+    std::int32_t frequency = 0;
+    bool selected = false;
+    bool on_air = false;  // "TX" after it
+    bool operator==(const VfoLineInputs&) const = default;
+  };
+
   // What row 17 is made from, to make its text again only when it changed.
   struct OutputRowInputs {
     SelectedOutput output;
@@ -98,6 +126,7 @@ class MainScreen {
   };
 
   void draw_vfo(int i);
+  void draw_vfo_line(int i, char letter, bool on_air);
   void draw_output_row();
 
   Console& console_;
@@ -110,6 +139,17 @@ class MainScreen {
   FieldText<std::int32_t> slowdown_text_;
   FieldText<std::int32_t> mask_text_;
   FieldText<std::int32_t> port_text_;
+  DrawnLine<VfoLineInputs> vfo_line_[kVfoCount];
+  DrawnLine<Bits> multiplier_line_[kVfoCount];
+  DrawnLine<Bits> offset_line_[kVfoCount];
+  DrawnLine<Bits> clock_line_;
+  DrawnLine<std::int32_t> slowdown_line_;
+  DrawnLine<std::int32_t> mask_line_;
+  DrawnLine<std::int32_t> port_line_;
+  DrawnLine<bool> mode_line_;
+  DrawnLine<OutputRowInputs> output_line_;
+  DrawnLine<std::string> port_status_line_;
+  DrawnLine<std::string> network_line_;
   bool output_row_filled_ = false;
   OutputRowInputs output_row_inputs_;
   std::string output_row_text_;    // in grey

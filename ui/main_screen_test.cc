@@ -345,6 +345,48 @@ TEST_F(MainScreen, RedrawShowsEveryChangedValue) {
   }
 }
 
+// A pass writes only the lines whose content changed: a mark put over every
+// other line of the panel stays until a change of that line, or a clear,
+// has the line written again.
+TEST_F(MainScreen, APassWritesOnlyTheLinesThatChanged) {
+  draw_main_screen();
+  const int panel_rows[] = {2, 3, 4, 5, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 21};
+  auto mark_panel = [&] {
+    for (int row : panel_rows) {
+      front.move_to(3, row);
+      front.write_text("#");
+    }
+  };
+  auto marked = [&] {
+    std::vector<int> rows;
+    for (int row : panel_rows) {
+      if (front.screen().cell(3, row).ch == '#') rows.push_back(row);
+    }
+    return rows;
+  };
+  mark_panel();
+  ++settings.frequency[1];  // VFO B's line; the output row shows VFO A's
+  main_screen.draw_values();
+  EXPECT_THAT(marked(), ElementsAreArray({2, 4, 5, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 21}));
+
+  ++settings.frequency[0];  // VFO A's line and the output row
+  settings.multiplier[2] = Extended(2);
+  main_screen.draw_values();
+  EXPECT_THAT(marked(), ElementsAreArray({4, 5, 7, 8, 10, 12, 13, 14, 15, 16, 21}));
+
+  port.description = "another";
+  settings.selected_vfo = 3;  // two VFO lines and the output row
+  main_screen.draw_values();
+  EXPECT_THAT(marked(), ElementsAreArray({4, 7, 8, 10, 12, 13, 14, 15, 16}));
+
+  front.clear();
+  main_screen.draw_static();
+  mark_panel();
+  front.clear();
+  draw_main_screen();
+  EXPECT_THAT(marked(), ElementsAreArray(std::vector<int>{}));
+}
+
 // What the operator sees of a cell: its character and background, and the
 // foreground of a character that is not blank.
 bool looks_the_same(const Cell& a, const Cell& b) {
