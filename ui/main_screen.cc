@@ -179,10 +179,12 @@ struct OutputRow {
 };
 
 OutputRow output_row_text(const Station& station, const SelectedOutput& output, unsigned stuck) {
-  const std::string ceiling = megahertz_text(station.output_ceiling());
   const std::string name(station.chip_label.empty() ? "DDS" : station.chip_label);
   OutputRow row;
+  // Formatted only for a notice: through MPFR it is the dearest part of the row.
+  auto ceiling_text = [&station] { return megahertz_text(station.output_ceiling()); };
   if (!output.fits) {
+    const std::string ceiling = ceiling_text();
     const bool negative = output.output.signbit();
     row.notice = name + " output " + megahertz_text(output.output) + " MHz is " +
                  (negative ? "below -" : "above ") + ceiling + " MHz: DDS stopped";
@@ -199,7 +201,7 @@ OutputRow output_row_text(const Station& station, const SelectedOutput& output, 
     if (named++ > 0) who += ", ";
     who += static_cast<char>('A' + i);
   }
-  row.notice = who + ": offset x multiplier above " + ceiling + " MHz";
+  row.notice = who + ": offset x multiplier above " + ceiling_text() + " MHz";
   if (row.text.size() + 2 + row.notice.size() > kScreenColumns - 2) row.notice = who + ": offset too high";
   row.text += "  ";
   return row;
