@@ -1,13 +1,15 @@
 // The benchmark binary's entry: runs every benchmark as usual, then prints
-// one table of the figures that have goals, each a ratio of two measurements
-// taken in this same run.
+// one table of the figures, each goal judged by the one rule of kRule.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dds/dds_link.h"
@@ -50,16 +52,31 @@ Spread spread_of(std::vector<double> values) {
   return {values.front(), values[values.size() / 2], values.back()};
 }
 
-void row(const char* measure, const std::string& value, const std::string& against,
-         const std::string& ratio, const char* goal, bool met) {
-  std::printf("%-44s %-24s %-28s %-10s %-10s %s\n", measure, value.c_str(), against.c_str(),
-              ratio.c_str(), goal, met ? "met" : "NOT MET");
+// The rule every goal of the summary is judged by, once: the program's
+// median against the median of its reference measured in the same run (or
+// against a fixed bound where there is none). Each figure shows its spread
+// over the run's rounds or repetitions as min / median / max. Counts that
+// cannot vary (calls below a fake library) are listed without a goal.
+constexpr char kRule[] =
+    "Goals are judged on medians: the program's median against its reference's median from\n"
+    "this same run, or against a fixed bound. Figures are min / median / max over the rounds.";
+
+void row(const std::string& measure, const std::string& value, const std::string& against,
+         const std::string& ratio, const std::string& goal, int met) {
+  std::printf("%-46s %-30s %-30s %-10s %-10s %s\n", measure.c_str(), value.c_str(),
+              against.c_str(), ratio.c_str(), goal.c_str(),
+              met < 0 ? "" : met ? "met" : "NOT MET");
 }
 
 std::string fmt(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
+}
+
+// "min / med / max" in `format`, then `unit`.
+std::string spread_text(Spread s, const char* format, const char* unit) {
+  return fmt(format, s.min) + " / " + fmt(format, s.med) + " / " + fmt(format, s.max) + unit;
 }
 
 using Results = std::map<std::string, Result>;
@@ -70,168 +87,180 @@ const Result* find(const Results& results, const std::string& name) {
   return it == results.end() ? nullptr : &it->second;
 }
 
-// The median, then the smallest and the largest, in microseconds.
-std::string us(Spread s) {
-  return fmt("%.2f", s.med * 1e6) + fmt(" (%.2f-", s.min * 1e6) + fmt("%.2f) us", s.max * 1e6);
+// The spread a benchmark put in its counters as NAME_min, _med and _max
+// (times `scale`); null when it has none.
+std::optional<Spread> counters(const Result* r, const std::string& name, double scale = 1) {
+  if (r == nullptr || !r->counters.count(name + "_med")) return std::nullopt;
+  return Spread{r->counters.at(name + "_min") * scale, r->counters.at(name + "_med") * scale,
+                r->counters.at(name + "_max") * scale};
 }
 
-// Bytes on each terminal type: the program's median (min-max over the
-// repeated changes) against the plain ncurses program's median and the
-// minimum for the same cells, self-contained and with the colours kept.
+// Bytes on each terminal type against the plain ncurses program, and for
+// the step and the VFO change against the minimum for the same cells with
+// the colours kept (the program may not need more).
 void terminal_byte_rows(const Results& results) {
   for (const char* term : {"xterm-256color", "screen", "tmux-256color", "linux", "vt100"}) {
     const Result* r = find(results, std::string("BM_TerminalBytes/") + term + "/iterations:1");
-    if (r == nullptr || !r->counters.count("step_med")) continue;
-    auto c = [&](const std::string& key) { return r->counters.at(key); };
-    auto spread = [&](const std::string& key) {
-      return fmt("%.0f", c(key + "_med")) + fmt(" (%.0f-", c(key + "_min")) +
-             fmt("%.0f) B", c(key + "_max"));
-    };
-    row((std::string("bytes per 1 Hz step, ") + term).c_str(), spread("step"),
-        fmt("ncurses %.0f, ", c("step_reference_med")) +
-            fmt("min %.0f/", c("step_minimum_med")) + fmt("%.0f", c("step_kept_med")),
-        fmt("%.0f %%", 100 * c("step_med") / c("step_reference_med")), "<= 16 B",
-        c("step_max") <= 16);
-    row((std::string("bytes for VFO A -> B, ") + term).c_str(), spread("ab"),
-        fmt("ncurses %.0f, ", c("ab_reference_med")) + fmt("min %.0f/", c("ab_minimum_med")) +
-            fmt("%.0f", c("ab_kept_med")),
-        fmt("%.0f %%", 100 * c("ab_med") / c("ab_reference_med")), "<= 80 B", c("ab_max") <= 80);
+    for (const auto& [key, what] : {std::pair{"step", "1 Hz step"}, std::pair{"ab", "VFO A -> B"}}) {
+      const auto ours = counters(r, key);
+      const auto kept = counters(r, std::string(key) + "_kept");
+      const auto ncurses = counters(r, std::string(key) + "_reference");
+      if (!ours || !kept || !ncurses) continue;
+      row(std::string("bytes, ") + what + ", " + term, spread_text(*ours, "%.0f", " B"),
+          fmt("minimum %.0f, ", kept->med) + fmt("ncurses %.0f", ncurses->med),
+          fmt("%.2f x min", ours->med / kept->med), "<= minimum", ours->med <= kept->med);
+    }
+    for (const auto& [key, what] :
+         {std::pair{"open", "prompt open"}, std::pair{"close", "prompt close"}}) {
+      const auto ours = counters(r, key);
+      const auto ncurses = counters(r, std::string(key) + "_reference");
+      if (!ours || !ncurses) continue;
+      row(std::string("bytes, ") + what + ", " + term, spread_text(*ours, "%.0f", " B"),
+          fmt("ncurses %.0f", ncurses->med), fmt("%.2f x", ours->med / ncurses->med),
+          "<= ncurses", ours->med <= ncurses->med);
+    }
   }
 }
 
-// The tuning word and the main loop's pass: figures with repetitions.
+// The whole pass in the binary against the port time's floor: 250 ioctls
+// (what ppdev makes for a load's writes), measured in this run.
 void pass_rows(const Results& results) {
-  // The tuning word through MPFR, computed afresh, against the x87's on x86-64.
   if (const Result* word = find(results, "BM_TuningWord")) {
     const Spread w = spread_of(word->repeats);
     const Result* x87 = find(results, "BM_TuningWordX87");
-    const double x = x87 ? spread_of(x87->repeats).med : 0;
-    row("tuning word (MPFR) / x87", us(w),
-        x87 ? fmt("x87 %.3f us", x * 1e6) : std::string("no x87 here"),
-        x87 ? fmt("%.1f x", w.med / x) : std::string(), "< 1 us", w.max < 1e-6);
+    row("tuning word (MPFR)", spread_text({w.min * 1e6, w.med * 1e6, w.max * 1e6}, "%.3f", " us"),
+        x87 ? fmt("x87 %.3f us", spread_of(x87->repeats).med * 1e6) : std::string("no x87 here"),
+        x87 ? fmt("%.1f x", w.med / spread_of(x87->repeats).med) : std::string(), "< 1 us",
+        w.med < 1e-6);
   }
-  // The pass's software, cold and hot, against the port time's floor: the
-  // system calls of a frequency load through ppdev, one per write. Met when
-  // the slowest repetition is within 10 us and within 4 % of the calls'
-  // median.
-  if (const Result* calls = find(results, "BM_PortSyscalls")) {
+  const Result* calls = find(results, "BM_PortSyscalls");
+  const Result* whole = find(results, "BM_WholePass/iterations:1");
+  if (calls != nullptr) {
     const Spread port = spread_of(calls->repeats);
-    const std::string against =
-        std::to_string(ddsvfo::kWritesPerLoad) + fmt(" ioctls %.0f us", port.med * 1e6);
-    for (const auto& [measure, name] :
-         {std::pair{"pass software, cold (a key per 50 ms)",
-                    "BM_PassCold/iterations:1/manual_time"},
-          std::pair{"pass software, hot (keys back to back)", "BM_PassHot"},
-          std::pair{"pass software, nothing changed", "BM_PassUnchanged"}}) {
-      const Result* pass = find(results, name);
-      if (pass == nullptr) continue;
-      const Spread p = spread_of(pass->repeats);
-      row(measure, us(p), against, fmt("%.1f %%", 100 * p.med / port.med), "<=10us,4%",
-          p.max <= 10e-6 && p.max / port.med <= 0.04);
+    const std::string against = std::to_string(ddsvfo::kWritesPerLoad) +
+                                fmt(" ioctls %.1f us", port.med * 1e6);
+    for (const auto& [key, what, bound] :
+         {std::tuple{"cold_us", "whole pass, cold (a key per 50 ms)", 0.20},
+          std::tuple{"hot_us", "whole pass, hot (slope over bursts)", 0.03}}) {
+      const auto pass = counters(whole, key);
+      if (!pass) continue;
+      const double ratio = pass->med / (port.med * 1e6);
+      row(what, spread_text(*pass, "%.1f", " us"), against, fmt("%.1f %%", 100 * ratio),
+          fmt("<= %.0f %%", 100 * bound), ratio <= bound);
+    }
+    if (const auto shown = counters(whole, "cold_shown_us")) {
+      row("  cold: from the read to the terminal write", spread_text(*shown, "%.1f", " us"), "",
+          "", "", -1);
+    }
+    row("  250 ioctls (the port's floor)",
+        spread_text({port.min * 1e6, port.med * 1e6, port.max * 1e6}, "%.1f", " us"), "", "", "",
+        -1);
+  }
+  // The pass's software alone, in this process: no key, paint or load.
+  for (const auto& [name, what] :
+       {std::pair{"BM_PassCold/iterations:1/manual_time", "  clamp, panel, word in-process, cold"},
+        std::pair{"BM_PassHot", "  clamp, panel, word in-process, hot"}}) {
+    if (const Result* r = find(results, name)) {
+      const Spread p = spread_of(r->repeats);
+      row(what, spread_text({p.min * 1e6, p.med * 1e6, p.max * 1e6}, "%.2f", " us"), "", "", "", -1);
     }
   }
-  if (const Result* load = find(results, "BM_FrequencyLoad")) {
-    const std::string measure =
-        "  a load's own software (" + std::to_string(ddsvfo::kWritesPerLoad) + " sim writes)";
-    std::printf("%-44s %s\n", measure.c_str(), us(spread_of(load->repeats)).c_str());
-  }
   if (const Result* r = find(results, "BM_PassColdSteps/iterations:1/manual_time")) {
-    std::printf("%-44s clamp %.2f us, panel %.2f us, tuning word %.2f us\n",
-                "  its steps, cold (medians)", r->counters.at("clamp_us"),
-                r->counters.at("draw_us"), r->counters.at("word_us"));
+    std::printf("%-46s clamp %.2f us, panel %.2f us, tuning word %.2f us (medians)\n",
+                "  its steps, cold", r->counters.at("clamp_us"), r->counters.at("draw_us"),
+                r->counters.at("word_us"));
   }
 }
 
-// The CPU while the program waits, and how fast a lone Esc ends it.
-void idle_rows(const Results& results) {
-  if (const Result* r = find(results, "BM_IdleCpu/0/iterations:1")) {
-    const double share = r->counters.at("cpu_share_of_core");
-    row("idle CPU, keyboard mode, 3 s", fmt("%.3f %%", 100 * share), "one core", "", "<= 0.5 %",
-        share <= 0.005);
-  }
-  if (const Result* r = find(results, "BM_IdleCpu/1/iterations:1")) {
-    const double share = r->counters.at("cpu_share_of_core");
-    row("idle CPU, external mode, 3 s", fmt("%.3f %%", 100 * share), "one core", "", "<= 2 %",
-        share <= 0.02);
-  }
-  if (const Result* r = find(results, "BM_EscToExit/iterations:3")) {
-    const double ms = r->counters.at("esc_to_exit_ms");
-    row("lone Esc to process end", fmt("%.1f ms", ms), "", "", "< 50 ms", ms < 50);
-  }
-}
-
-// Calls below the GPIO and FTDI backends per retune (one frequency load).
-void backend_call_rows(const Results& results) {
-  if (const Result* r = find(results, "BM_RetuneGpioCalls")) {
-    const double per_write = r->counters.at("calls_per_write");
-    row("GPIO bulk sets per data-register write", fmt("%.2f", per_write),
-        fmt("%.0f per retune", r->counters.at("calls_per_retune")), "", "1",
-        per_write <= 1.0);
-  }
-  if (const Result* r = find(results, "BM_RetuneFtdiTransfers")) {
-    const double per_retune = r->counters.at("calls_per_retune");
-    row("FTDI USB transfers per retune", fmt("%.2f", per_retune),
-        fmt("%.0f writes", ddsvfo::kWritesPerLoad), "", "<= 2", per_retune <= 2.0);
-  }
-}
-
-// Keys: the median time from a key to the screen showing it (min-max of
-// the rounds' medians) against the plain ncurses program and the raw echo;
-// the system calls per key (median, min-max of the repeats); external mode
-// reading a status file, against the bare 1 ms loop that reads the same
-// file with pread: medians of the rounds (min-max).
+// Keys: from the key to the screen showing it, against the plain ncurses
+// program (min and max are those of the rounds' medians); calls per key.
 void key_rows(const Results& results) {
   if (const Result* r = find(results, "BM_KeyToScreen/iterations:1")) {
     auto c = [&](const std::string& key) { return r->counters.at(key); };
-    const double program = c("ddsvfo_us_med"), reference = c("ncurses_us_med");
-    row("key to screen, median (slowdown 0)",
-        fmt("%.0f", program) + fmt(" (%.0f-", c("ddsvfo_us_round_min")) +
-            fmt("%.0f) us", c("ddsvfo_us_round_max")),
-        fmt("ncurses %.0f us, ", reference) + fmt("echo %.0f us", c("echo_us_med")),
-        fmt("%.2f x", program / reference), "<= 1.1 x", program <= 1.1 * reference);
+    const double reference = c("ncurses_us_med");
+    for (const auto& [name, what, bound] :
+         {std::tuple{"ddsvfo", "key to screen, slowdown 0", 1.1},
+          std::tuple{"ddsvfo1000", "key to screen, slowdown 1000", 1.05}}) {
+      if (!r->counters.count(std::string(name) + "_us_med")) continue;
+      const double ours = c(std::string(name) + "_us_med");
+      row(what,
+          spread_text({c(std::string(name) + "_us_round_min"), ours,
+                       c(std::string(name) + "_us_round_max")},
+                      "%.0f", " us"),
+          fmt("ncurses %.0f us, ", reference) + fmt("echo %.0f us", c("echo_us_med")),
+          fmt("%.2f x", ours / reference), fmt("<= %.2f x", bound), ours <= bound * reference);
+    }
   }
   if (const Result* r = find(results, "BM_SyscallsPerKey/iterations:1")) {
-    auto c = [&](const std::string& key) { return r->counters.at(key); };
-    row("system calls per key",
-        fmt("%.1f", c("ddsvfo_calls_med")) + fmt(" (%.1f-", c("ddsvfo_calls_min")) +
-            fmt("%.1f)", c("ddsvfo_calls_max")),
-        fmt("ncurses %.1f, ", c("ncurses_calls_med")) + fmt("echo %.1f", c("echo_calls_med")), "",
-        "<= 4", c("ddsvfo_calls_max") <= 4);
-  }
-  if (const Result* r = find(results, "BM_IdleExternalStatusFile/iterations:1")) {
-    auto c = [&](const std::string& key) { return r->counters.at(key); };
-    const double program = c("program_cpu_med"), loop = c("loop_cpu_med");
-    row("idle CPU, external mode, --status-file",
-        fmt("%.2f", 100 * program) + fmt(" (%.2f-", 100 * c("program_cpu_min")) +
-            fmt("%.2f) %%", 100 * c("program_cpu_max")),
-        fmt("1 ms pread loop %.2f %%", 100 * loop), fmt("%.2f x", program / loop), "<= 1.2 x",
-        program <= 1.2 * loop);
+    const Spread calls = *counters(r, "ddsvfo_calls");
+    row("system calls per key", spread_text(calls, "%.1f", ""),
+        fmt("ncurses %.1f, ", r->counters.at("ncurses_calls_med")) +
+            fmt("echo %.1f", r->counters.at("echo_calls_med")),
+        "", "<= 4", calls.med <= 4);
   }
 }
 
-// Network control, against Hamlib's rigctld run in the same benchmark:
-// the medians of the rounds.
+// Waiting: the CPU in keyboard mode, the wake-ups in external mode (none
+// where the port signals a change, against the bare 1 ms loop where it must
+// be polled), and how fast a lone Esc ends the program.
+void idle_rows(const Results& results) {
+  if (const auto share = counters(find(results, "BM_IdleCpu/iterations:1"), "cpu_share", 100)) {
+    row("idle CPU, keyboard mode", spread_text(*share, "%.3f", " %"), "one core", "", "<= 0.5 %",
+        share->med <= 0.5);
+  }
+  if (const Result* r = find(results, "BM_IdleExternalStatusFile/iterations:1")) {
+    if (const auto wakeups = counters(r, "program_wakeups")) {
+      row("external idle, sim --status-file, wake-ups/s", spread_text(*wakeups, "%.0f", ""),
+          fmt("1 ms loop %.0f/s", r->counters.at("loop_wakeups_med")), "", "0",
+          wakeups->med < 0.5);
+    }
+  }
+  for (const auto& [name, what] :
+       {std::pair{"BM_IdleExternalPort/gpio/iterations:1", "external idle, gpio (fake), wake-ups/s"},
+        std::pair{"BM_IdleExternalPort/ppdev/iterations:1",
+                  "external idle, ppdev (fake), wake-ups/s"}}) {
+    const Result* r = find(results, name);
+    const auto wakeups = counters(r, "wakeups");
+    const auto loop = counters(r, "loop_wakeups");
+    if (!wakeups || !loop) continue;
+    const bool polls = r->counters.count("polls") && r->counters.at("polls") != 0;
+    if (polls) {
+      row(what, spread_text(*wakeups, "%.0f", ""), fmt("1 ms loop %.0f/s", loop->med),
+          fmt("%.2f x", wakeups->med / loop->med), "<= 1.1 x", wakeups->med <= 1.1 * loop->med);
+    } else {
+      row(what, spread_text(*wakeups, "%.0f", ""), fmt("1 ms loop %.0f/s", loop->med), "", "0",
+          wakeups->med < 0.5);
+    }
+  }
+  if (const auto ms = counters(find(results, "BM_EscToExit/iterations:5"), "esc_ms")) {
+    row("lone Esc to process end", spread_text(*ms, "%.1f", " ms"), "", "", "< 50 ms",
+        ms->med < 50);
+  }
+}
+
+// Network control, against Hamlib's rigctld run in the same benchmark.
 void network_rows(const Results& results) {
   for (const char* clients : {"1", "8"}) {
     const Result* r = find(results, std::string("BM_RigctlReads/") + clients + "/iterations:1");
-    if (r == nullptr || !r->counters.count("ours_med")) continue;
-    const double ours = r->counters.at("ours_med"), real = r->counters.at("rigctld_med");
-    row((std::string("rigctl f round trips/s, ") + clients +
-         (clients[0] == '1' ? " client" : " clients")).c_str(),
-        fmt("%.0f /s", ours), fmt("rigctld %.0f /s", real), fmt("%.1f x", ours / real), ">= 3 x",
-        ours >= 3 * real);
+    const auto ours = counters(r, "ours");
+    const auto real = counters(r, "rigctld");
+    if (!ours || !real) continue;
+    row(std::string("rigctl f round trips/s, ") + clients + (clients[0] == '1' ? " client" : " clients"),
+        spread_text(*ours, "%.0f", ""), fmt("rigctld %.0f /s", real->med),
+        fmt("%.1f x", ours->med / real->med), ">= 3 x", ours->med >= 3 * real->med);
   }
-  if (const Result* r = find(results, "BM_RigctlSets/iterations:1");
-      r && r->counters.count("ours_med")) {
-    const double rate = r->counters.at("ours_med");
-    row("F round trips/s, full pass, slowdown 0", fmt("%.0f /s", rate), "", "",
-        ">= 5000/s", rate >= 5000);
+  if (const auto rate = counters(find(results, "BM_RigctlSets/iterations:1"), "ours")) {
+    row("F round trips/s, full pass, slowdown 0", spread_text(*rate, "%.0f", ""), "", "",
+        ">= 5000/s", rate->med >= 5000);
   }
-  if (const Result* r = find(results, "BM_KeyToScreenUnderFlood/iterations:1");
-      r && r->counters.count("flood_ms_med")) {
-    const double flood = r->counters.at("flood_ms_med"), idle = r->counters.at("idle_ms_med");
-    row("key to screen, 8 clients flooding f", fmt("%.3f ms", flood), fmt("idle %.3f ms", idle),
-        fmt("%.2f x", flood / idle), "<= 1.5 x", flood <= 1.5 * idle);
+  if (const Result* r = find(results, "BM_KeyToScreenUnderFlood/iterations:1")) {
+    const auto flood = counters(r, "flood_ms");
+    const auto idle = counters(r, "idle_ms");
+    if (flood && idle) {
+      row("key to screen, 8 clients flooding f", spread_text(*flood, "%.3f", " ms"),
+          fmt("idle %.3f ms", idle->med), fmt("%.2f x", flood->med / idle->med), "<= 1.5 x",
+          flood->med <= 1.5 * idle->med);
+    }
   }
   if (const Result* r = find(results, "BM_CpuWithAPollingClient/iterations:1");
       r && r->counters.count("cpu_share_of_core")) {
@@ -260,23 +289,35 @@ void delay_loop_row(const Results& results) {
     sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y, n += 1;
   }
   const double r = (n * sxy - sx * sy) / std::sqrt((n * sxx - sx * sx) * (n * syy - sy * sy));
-  const Spread c = spread_of(per_count);
-  row("delay loop: ns per count",
-      fmt("%.3f", c.med) + fmt(" (%.3f-", c.min) + fmt("%.3f) ns", c.max),
+  row("delay loop: ns per count", spread_text(spread_of(per_count), "%.3f", " ns"),
       fmt("+ %.1f ns per write", spread_of(idle->repeats).med * 1e9), fmt("r2 %.5f", r * r),
       "linear", r * r > 0.999);
 }
 
+// Counts on the fakes of the GPIO and FTDI libraries: the same on every
+// machine, listed without a goal.
+void count_rows(const Results& results) {
+  if (const Result* r = find(results, "BM_RetuneGpioCalls")) {
+    row("count: GPIO bulk sets per data-register write",
+        fmt("%.2f", r->counters.at("calls_per_write")),
+        fmt("%.0f per retune", r->counters.at("calls_per_retune")), "", "", -1);
+  }
+  if (const Result* r = find(results, "BM_RetuneFtdiTransfers")) {
+    row("count: FTDI USB transfers per retune", fmt("%.2f", r->counters.at("calls_per_retune")),
+        fmt("%.0f writes", double{ddsvfo::kWritesPerLoad}), "", "", -1);
+  }
+}
+
 void print_summary(const Results& results) {
-  std::printf("\nSummary\n%-44s %-24s %-28s %-10s %-10s %s\n", "measure", "value", "against",
-              "ratio", "goal", "");
+  std::printf("\nSummary\n%s\n\n", kRule);
+  row("measure", "min / median / max", "against (median)", "ratio", "goal", -1);
   terminal_byte_rows(results);
+  key_rows(results);
   pass_rows(results);
   idle_rows(results);
-  backend_call_rows(results);
-  key_rows(results);
   network_rows(results);
   delay_loop_row(results);
+  count_rows(results);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // main screen's four VFO lines, written the usual ncurses way (colour pairs,
 // a background, attrset and mvprintw of the field that changed, refresh;
 // the cursor hidden and left where curses likes).
-// Right adds 1 Hz to the selected VFO, a..d select one, Esc ends it.
+// Right adds 1 Hz to the selected VFO, a..d select one, Esc ends it; f
+// opens the clock prompt on row 22 (yellow, the cursor shown after it),
+// whose digits are echoed until Enter erases the row and hides the cursor.
 #include <curses.h>
 
 #include <cstdio>
@@ -13,7 +15,7 @@ constexpr char kTitle[] = "AD9832/AD9835 VFO by Quorin (v1.1)";
 
 long g_frequency[4] = {0, 135700, 7000000, 14000000};
 int g_selected = 0;
-chtype g_normal = A_NORMAL, g_highlight = A_REVERSE | A_BOLD;
+chtype g_normal = A_NORMAL, g_highlight = A_REVERSE | A_BOLD, g_prompt = A_BOLD;
 
 void draw_vfo(int i) {
   attrset(i == g_selected ? g_highlight : g_normal);
@@ -37,8 +39,10 @@ int main() {
     init_pair(1, COLOR_WHITE, COLOR_BLUE);
     init_pair(2, COLOR_WHITE, COLOR_RED);
     init_pair(3, COLOR_CYAN, COLOR_BLUE);
+    init_pair(4, COLOR_YELLOW, COLOR_BLUE);
     g_normal = COLOR_PAIR(1);
     g_highlight = COLOR_PAIR(2) | A_BOLD;
+    g_prompt = COLOR_PAIR(4) | A_BOLD;
   }
   bkgd(g_normal | ' ');
   erase();
@@ -47,10 +51,28 @@ int main() {
   mvprintw(23, 2, "%s", kTitle);
   attrset(g_normal);
   refresh();
+  bool prompt = false;
   for (;;) {
     const int key = getch();
     if (key == 27 || key == ERR) break;
-    if (key == KEY_RIGHT) {
+    if (prompt) {
+      if (key == '\r' || key == '\n' || key == KEY_ENTER) {
+        attrset(g_normal);
+        move(21, 0);
+        clrtoeol();
+        curs_set(0);
+        leaveok(stdscr, TRUE);
+        prompt = false;
+      } else if (key >= '0' && key <= '9') {
+        addch(static_cast<chtype>(key));
+      }
+    } else if (key == 'f') {
+      attrset(g_prompt);
+      mvprintw(21, 2, "Enter new DDS clock frequency [MHz]: ");
+      leaveok(stdscr, FALSE);
+      curs_set(1);
+      prompt = true;
+    } else if (key == KEY_RIGHT) {
       ++g_frequency[g_selected];
       draw_vfo(g_selected);
     } else if (key >= 'a' && key <= 'd') {

@@ -81,6 +81,7 @@ const char* const kTerminalTypes[] = {"xterm-256color", "screen", "tmux-256color
                                       "vt100"};
 constexpr int kSteps = 30;        // 1 Hz steps measured per program and type
 constexpr int kSelections = 6;    // VFO A -> B changes measured
+constexpr int kPrompts = 4;       // prompts opened and closed
 
 // A cell as the emulator shows it.
 struct Look {
@@ -269,9 +270,10 @@ class MinimumCost {
   Pen kept_pen_;
 };
 
-// The bytes of each 1 Hz step and of each change from VFO A to B.
+// The bytes of each 1 Hz step, of each change from VFO A to B, and of the
+// clock prompt's opening (F) and closing (Enter, after the same clock typed).
 struct ByteFigures {
-  std::vector<double> step, selection;
+  std::vector<double> step, selection, prompt_open, prompt_close;
 };
 
 struct Measured {
@@ -320,6 +322,11 @@ Measured measure_bytes(const std::string& term, const std::string& program,
     change("b", &ByteFigures::selection);
     change("a", nullptr);
   }
+  for (int i = 0; i < kPrompts; ++i) {
+    change("f", &ByteFigures::prompt_open);
+    change("25", nullptr);
+    change("\r", &ByteFigures::prompt_close);
+  }
   session.send(keys::kEsc);
   session.wait_exit(3000);
   return measured;
@@ -352,6 +359,10 @@ void BM_TerminalBytes(benchmark::State& state, const char* term) {
   put_spread(state, "ab_reference", reference.written.selection);
   put_spread(state, "ab_minimum", program.self_contained.selection);
   put_spread(state, "ab_kept", program.kept.selection);
+  put_spread(state, "open", program.written.prompt_open);
+  put_spread(state, "open_reference", reference.written.prompt_open);
+  put_spread(state, "close", program.written.prompt_close);
+  put_spread(state, "close_reference", reference.written.prompt_close);
 }
 
 const int kTerminalBenchmarks = [] {
@@ -364,31 +375,34 @@ const int kTerminalBenchmarks = [] {
   return 0;
 }();
 
+// Keyboard mode: the program blocks on the terminal. Three rounds of a second.
 void BM_IdleCpu(benchmark::State& state) {
-  Running run(state.range(0) != 0);
-  double share = 0;
+  Running run(false);
+  std::vector<double> shares;
   for (auto _ : state) {
-    const long long before = cpu_ns(run.session->pid());
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    share = static_cast<double>(cpu_ns(run.session->pid()) - before) / 1e9 / seconds;
+    for (int round = 0; round < 3; ++round) {
+      const long long before = cpu_ns(run.session->pid());
+      const auto start = std::chrono::steady_clock::now();
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      shares.push_back(static_cast<double>(cpu_ns(run.session->pid()) - before) / 1e9 / seconds);
+    }
   }
-  state.SetLabel(state.range(0) ? "external" : "keyboard");
-  state.counters["cpu_share_of_core"] = share;
+  put_spread(state, "cpu_share", shares);
 }
-BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // --- Keys: the time to the screen, the system calls ---------------------------
 
 // The programs the key figures compare. Each shows " VFO A =    0.000 kHz "
 // at (2, 2), adds 1 Hz for each Right key and shows the line again: ddsvfo on
-// the simulated port at slowdown 0 (its pass as short as the port allows),
+// the simulated port at slowdown 0 (its pass as short as the port allows)
+// and at the default slowdown 1000 (each load then spends its delay loops),
 // the plain ncurses program, and the raw echo, which only reads the key and
 // writes the line (what any program must do).
-enum Subject { kDdsvfo, kNcurses, kEcho, kSubjects };
-const char* const kSubjectNames[kSubjects] = {"ddsvfo", "ncurses", "echo"};
+enum Subject { kDdsvfo, kDdsvfoSlow, kNcurses, kEcho, kSubjects };
+const char* const kSubjectNames[kSubjects] = {"ddsvfo", "ddsvfo1000", "ncurses", "echo"};
 
 std::string vfo_a_line(long hertz) {
   char text[32];
@@ -404,9 +418,10 @@ std::unique_ptr<TerminalSession> start_subject(Subject subject, const ScratchDir
   options.directory = dir.path();
   options.prefix = std::move(prefix);
   switch (subject) {
-    case kDdsvfo: {
+    case kDdsvfo:
+    case kDdsvfoSlow: {
       VfoSettings s = default_settings();
-      s.slowdown = 0;
+      s.slowdown = subject == kDdsvfo ? 0 : 1000;
       put_file(dir.file("SETTINGS.VFO"), bytes_of(s));
       options.args = {"--port=sim"};
       break;
@@ -519,6 +534,7 @@ void BM_SyscallsPerKey(benchmark::State& state) {
   for (auto _ : state) {
     for (int repeat = 0; repeat < kTracedRepeats; ++repeat) {
       for (int subject = 0; subject < kSubjects; ++subject) {
+        if (subject == kDdsvfoSlow) continue;  // the same calls as at slowdown 0
         const CallCounts none = traced_calls(static_cast<Subject>(subject), 0);
         const CallCounts some = traced_calls(static_cast<Subject>(subject), kTracedKeys);
         if (none.empty() || some.empty()) {
@@ -537,6 +553,7 @@ void BM_SyscallsPerKey(benchmark::State& state) {
   }
   std::string label;
   for (int subject = 0; subject < kSubjects; ++subject) {
+    if (subject == kDdsvfoSlow) continue;
     const std::string name = kSubjectNames[subject];
     const auto [low, high] = std::minmax_element(per_key[subject].begin(), per_key[subject].end());
     state.counters[name + "_calls_med"] = median_of(per_key[subject]);
@@ -553,6 +570,147 @@ void BM_SyscallsPerKey(benchmark::State& state) {
   state.SetLabel(label);
 }
 BENCHMARK(BM_SyscallsPerKey)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- The whole pass in the binary --------------------------------------------
+
+// A key's whole pass as the program runs it, from the read of the key to the
+// end of the load: the decoding, the clamp, the panel, the paint and its
+// write to the terminal, the tuning word and the load's 250 writes (the
+// simulator at slowdown 0, traced to /dev/null). The probe preloaded into
+// the program (e2e/pass_probe.cc) notes when it reads the terminal and when
+// the trace writes the load's lines, just after its last port write; the
+// trace's own formatting counts with the pass.
+struct ProbeNote {
+  char kind;  // 'R' a read of the terminal, 'W' the end of a load
+  long long ns;
+};
+
+long long monotonic_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr int kColdKeys = 40;
+constexpr int kColdGapMs = 50;
+constexpr int kBurstRounds = 7;
+constexpr int kShortBurst = 10, kLongBurst = 110;
+
+// The time from the first read at or after `from` to the last load's end
+// before `to`, and how many loads ended between; {0, 0} for no read.
+std::pair<double, int> pass_span(const std::vector<ProbeNote>& notes, long long from,
+                                 long long to) {
+  long long read = -1, end = -1;
+  int loads = 0;
+  for (const ProbeNote& n : notes) {
+    if (n.ns < from || n.ns >= to) continue;
+    if (n.kind == 'R' && read < 0) read = n.ns;
+    if (n.kind == 'W' && read >= 0) {
+      end = n.ns;
+      ++loads;
+    }
+  }
+  if (read < 0 || end < 0) return {0, 0};
+  return {static_cast<double>(end - read) / 1e3, loads};
+}
+
+void BM_WholePass(benchmark::State& state) {
+  std::vector<double> cold_us, cold_shown_us, short_us, long_us;
+  for (auto _ : state) {
+    ScratchDirectory dir;
+    VfoSettings s = default_settings();
+    s.slowdown = 0;
+    put_file(dir.file("SETTINGS.VFO"), bytes_of(s));
+    const std::string notes_file = dir.file("probe.txt");
+    TerminalSession::Options options;
+    options.directory = dir.path();
+    options.prefix = {"env", std::string("LD_PRELOAD=") + DDSVFO_PASS_PROBE,
+                      "DDSVFO_PROBE_TRACE=/dev/null", "DDSVFO_PROBE_OUT=" + notes_file};
+    options.args = {"--port=sim", "--trace=/dev/null"};
+    TerminalSession session(options);
+    if (!session.wait_for_cells(2, 2, vfo_a_line(0))) {
+      state.SkipWithError("the program did not start");
+      return;
+    }
+    session.settle(200);
+    long hertz = 0;
+    press_right(session, kWarmUpKeys);
+    hertz += kWarmUpKeys;
+    // Cold: one key every 50 ms.
+    std::vector<long long> cold_starts;
+    for (int i = 0; i < kColdKeys; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kColdGapMs));
+      cold_starts.push_back(monotonic_ns());
+      if (press_right(session, 1, hertz++).empty()) {
+        state.SkipWithError("a step did not show");
+        return;
+      }
+    }
+    cold_starts.push_back(monotonic_ns());
+    // Hot: bursts of keys typed ahead, sent in one write each.
+    std::vector<std::pair<long long, long long>> shorts, longs;
+    for (int round = 0; round < kBurstRounds; ++round) {
+      for (int n : {kShortBurst, kLongBurst}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::string keys;
+        for (int i = 0; i < n; ++i) keys += keys::kRight;
+        const long long start = monotonic_ns();
+        session.send(keys);
+        hertz += n;
+        if (!session.wait_for_cells(2, 2, vfo_a_line(hertz), 5000)) {
+          state.SkipWithError("a burst did not show");
+          return;
+        }
+        session.settle(20);
+        (n == kShortBurst ? shorts : longs).push_back({start, monotonic_ns()});
+      }
+    }
+    session.send(keys::kEsc);
+    session.wait_exit(3000);
+
+    std::vector<ProbeNote> notes;
+    std::ifstream in(notes_file);
+    ProbeNote note;
+    while (in >> note.kind >> note.ns) notes.push_back(note);
+    for (int i = 0; i < kColdKeys; ++i) {
+      const auto [us, loads] = pass_span(notes, cold_starts[i], cold_starts[i + 1]);
+      if (loads != 1) continue;
+      cold_us.push_back(us);
+      // Where it goes: up to the end of the terminal write, and after it.
+      long long read = -1, shown = -1;
+      for (const ProbeNote& n : notes) {
+        if (n.ns < cold_starts[i] || n.ns >= cold_starts[i + 1]) continue;
+        if (n.kind == 'R' && read < 0) read = n.ns;
+        if (n.kind == 'S' && read >= 0 && shown < 0) shown = n.ns;
+      }
+      if (shown >= 0) cold_shown_us.push_back(static_cast<double>(shown - read) / 1e3);
+    }
+    for (const auto& [from, to] : shorts) {
+      const auto [us, loads] = pass_span(notes, from, to);
+      if (loads == kShortBurst) short_us.push_back(us);
+    }
+    for (const auto& [from, to] : longs) {
+      const auto [us, loads] = pass_span(notes, from, to);
+      if (loads == kLongBurst) long_us.push_back(us);
+    }
+  }
+  if (cold_us.empty() || short_us.empty() || long_us.empty()) {
+    state.SkipWithError("the probe noted no whole pass (was it preloaded?)");
+    return;
+  }
+  put_spread(state, "cold_us", cold_us);
+  put_spread(state, "cold_shown_us", cold_shown_us);
+  // Hot: the slope between the bursts, per round and of the medians.
+  std::vector<double> slopes;
+  for (std::size_t i = 0; i < std::min(short_us.size(), long_us.size()); ++i) {
+    slopes.push_back((long_us[i] - short_us[i]) / (kLongBurst - kShortBurst));
+  }
+  put_spread(state, "hot_us", slopes);
+  state.counters["hot_us_med"] =
+      (median_of(long_us) - median_of(short_us)) / (kLongBurst - kShortBurst);
+  state.counters["cold_samples"] = static_cast<double>(cold_us.size());
+}
+BENCHMARK(BM_WholePass)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // --- Idle in external mode, against the bare loop -----------------------------
 
@@ -626,7 +784,7 @@ void BM_IdleExternalStatusFile(benchmark::State& state) {
 BENCHMARK(BM_IdleExternalStatusFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_EscToExit(benchmark::State& state) {
-  double total_ms = 0;
+  std::vector<double> ms;
   for (auto _ : state) {
     state.PauseTiming();
     Running run(false);
@@ -634,13 +792,12 @@ void BM_EscToExit(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     run.session->send(keys::kEsc);
     run.session->wait_exit(5000);
-    total_ms +=
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  state.counters["esc_to_exit_ms"] =
-      benchmark::Counter(total_ms, benchmark::Counter::kAvgIterations);
+  put_spread(state, "esc_ms", ms);
 }
-BENCHMARK(BM_EscToExit)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EscToExit)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ddsvfo::e2e
