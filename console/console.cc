@@ -39,7 +39,7 @@ std::string Console::farewell_text() const {
 
 void Console::attach(ConsoleBackend* backend) {
   backend_ = backend;
-  screen_ = Screen();
+  screen_ = Screen(screen_.wipe());  // what was drawn on the old one is gone
   terminal_gone_ = false;
 }
 

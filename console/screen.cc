@@ -2,23 +2,16 @@
 
 namespace ddsvfo {
 
-namespace {
-
-std::uint64_t next_wipe() {
-  static std::uint64_t wipes = 0;
-  return ++wipes;
-}
-
-}  // namespace
-
 Screen::Screen() { clear(); }
+
+Screen::Screen(std::uint64_t wipes) : wipe_(wipes) { clear(); }
 
 void Screen::clear() {
   for (auto& row : cells_) row.fill(Cell{' ', fg_, bg_});
   column_ = 1;
   row_ = 1;
   ++generation_;
-  wipe_ = next_wipe();
+  ++wipe_;
 }
 
 void Screen::move_to(int column, int row) {
@@ -39,7 +32,7 @@ void Screen::line_feed() {
   for (int r = 0; r + 1 < kScreenRows; ++r) cells_[r] = cells_[r + 1];
   cells_[kScreenRows - 1].fill(Cell{' ', fg_, bg_});
   ++generation_;
-  wipe_ = next_wipe();
+  ++wipe_;
 }
 
 void Screen::put(char c) {

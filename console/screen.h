@@ -31,6 +31,9 @@ struct Cell {
 class Screen {
  public:
   Screen();
+  // A fresh screen that takes the place of one whose wipe() was `wipes`:
+  // its wipe() goes on from there.
+  explicit Screen(std::uint64_t wipes);
 
   // Blank in the current colours, cursor at (1, 1).
   void clear();
@@ -63,10 +66,9 @@ class Screen {
   long bells() const { return bells_; }
   // Bumped by every change of a cell; a renderer compares it to skip work.
   std::uint64_t generation() const { return generation_; }
-  // Changes whenever every cell may have changed at once (a clear, a scroll,
-  // a fresh screen), to a number no screen of this process had before: a
-  // drawer that remembers what it wrote knows it is still there while this
-  // stays the same and nothing else wrote over it.
+  // Counts the times every cell may have changed at once (a clear, a
+  // scroll): a drawer that remembers what it wrote knows it is still there
+  // while this stays the same and nothing else wrote over it.
   std::uint64_t wipe() const { return wipe_; }
 
  private:
