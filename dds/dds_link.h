@@ -1,6 +1,8 @@
-// The AD9832/AD9835 serial command protocol over the three data lines of the
-// line driver. Write-only 16-bit control words, MSB first, one word per
-// FSYNC frame; the chip takes SDATA on each falling edge of SCLK.
+// The link to the DDS chip over the three data lines of the line driver:
+// the chip of the table in dds/chips.h makes the start-up, the loads and the
+// sleep. The default chip, the AD9832/AD9835, takes write-only 16-bit
+// control words, MSB first, one word per FSYNC frame, SDATA on each falling
+// edge of SCLK:
 //
 //   word              meaning
 //   0xF800            SLEEP, RESET, CLR set
