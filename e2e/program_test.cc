@@ -295,6 +295,64 @@ TEST_F(Program, ResizeRedrawsTheScreen) {
   EXPECT_EQ(session->row_text(2).substr(1, 22), " VFO A =    0.001 kHz ");
 }
 
+// Sizes no terminal has, as a broken or hostile terminal may report them:
+// one row of 1000 columns, then 65535 rows. The notice says what is shown
+// (too few rows), the absurd height changes nothing for good, and the next
+// real size brings the whole screen back.
+TEST_F(Program, AbsurdWindowSizesLeaveTheScreenToTheNextRealOne) {
+  auto session = start_at_main_screen();
+  session->set_window_size(1, 1000);
+  session->settle();
+  EXPECT_EQ(session->row_text(1).substr(0, 19), "Terminal too small:");
+  session->set_window_size(65535, 81);
+  session->settle();
+  EXPECT_TRUE(session->running());
+  session->resize(25, 80);
+  session->send(keys::kRight);
+  session->settle();
+  EXPECT_EQ(session->screen_text().find("Terminal too small"), std::string::npos)
+      << session->screen_text();
+  EXPECT_EQ(session->row_text(24).substr(2, sizeof kTitle - 1), kTitle);
+  EXPECT_EQ(session->row_text(2).substr(1, 22), " VFO A =    0.001 kHz ");
+  EXPECT_EQ(session->background(2, 2), kRed);
+  EXPECT_EQ(session->background(40, 10), kBlue);
+  session->send(keys::kEsc);
+  EXPECT_EQ(session->wait_exit(), 0);
+}
+
+// F5 whose bytes come 30 ms apart, over a slow link: with ESCDELAY at 100 ms
+// it is F5 and opens the offset prompt; with the default 25 ms its Esc is a
+// lone Esc, which saves and ends the program.
+TEST_F(Program, EscDelayFromTheEnvironmentJoinsASlowFunctionKey) {
+  const struct {
+    const char* escdelay;  // nullptr: not set
+    bool prompt;
+  } kCases[] = {{"ESCDELAY=100", true}, {nullptr, false}, {"ESCDELAY=x", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.escdelay ? c.escdelay : "no ESCDELAY");
+    write_settings(default_settings());
+    TerminalSession::Options options;
+    options.directory = dir_.path();
+    options.args = {"--port=sim"};
+    if (c.escdelay) options.environment = {c.escdelay};
+    TerminalSession session(options);
+    ASSERT_TRUE(session.wait_for_text(kTitle));
+    session.settle();
+    session.send("\x1b");
+    usleep(30000);
+    session.send("[15~");
+    if (c.prompt) {
+      EXPECT_TRUE(session.wait_for_text("Enter new offset for VFO A [kHz]: "))
+          << session.screen_text();
+      EXPECT_TRUE(session.running());
+      session.send(keys::kEnter);  // an empty line keeps the offset
+      session.settle();
+      session.send(keys::kEsc);
+    }
+    EXPECT_EQ(session.wait_exit(), 0);
+  }
+}
+
 TEST_F(Program, TraceDecodesToTheChipsStateAfterStartUpAndOneStep) {
   auto session = start_at_main_screen({"--trace=" + dir_.file("trace.txt")});
   session->send(keys::kRight);
@@ -505,6 +563,28 @@ TEST_F(Program, BadArgumentsExitWith2AndWriteNothing) {
   EXPECT_EQ(session.wait_exit(), 2);
   EXPECT_NE(session.raw_output().find("--bogus"), std::string::npos);
   EXPECT_EQ(read_text_file(dir_.file("SETTINGS.VFO")), "");
+}
+
+// No descriptor left when the terminal's description is to be read (only
+// the terminal's three open, the limit at 4, the trace holding the last
+// one): the message says so, not that the terminal type is unknown.
+TEST_F(Program, NoDescriptorLeftForTheTerminalDescriptionIsSaidSo) {
+  if (program_emulated()) GTEST_SKIP() << "the emulator needs descriptors of its own";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' run-time needs descriptors of its own";
+#endif
+  TerminalSession::Options options;
+  options.directory = dir_.path();
+  options.prefix = {"bash", "-c",
+                    "i=3; while [ $i -lt 256 ]; do eval \"exec $i>&-\"; i=$((i + 1)); done; "
+                    "ulimit -n 4 && exec \"$0\" \"$@\""};
+  options.args = {"--port=sim", "--trace=" + dir_.file("trace.txt")};
+  options.term = "xterm";
+  TerminalSession session(options);
+  EXPECT_EQ(session.wait_exit(), 2);
+  const std::string& said = session.raw_output();
+  EXPECT_EQ(said.find("unknown terminal type"), std::string::npos) << said;
+  EXPECT_NE(said.find("Too many open files"), std::string::npos) << said;
 }
 
 // One session on each terminal type the console is measured on, through

@@ -388,6 +388,49 @@ TEST_F(NetworkControl, TheScreenIsAFreshDrawingAfterEveryChangeFromAnySource) {
   EXPECT_EQ(end_program(), 0);
 }
 
+// A terminal that takes nothing (a stopped ssh, a window held by flow
+// control) holds back the screen, not the clients: thousands of sets, each
+// a change the screen should show, and a read after each, all answered with
+// nothing read from the terminal, far more than the terminal's buffer and
+// the program's hold. VFO B's change comes between two such floods, so that
+// what the program drops of it only a whole new drawing brings back. Once
+// the terminal reads again, the screen ends as a fresh drawing of the last
+// state.
+TEST_F(NetworkControl, ClientsAreServedWhileTheTerminalTakesNothing) {
+  VfoSettings s = network_settings();
+  start_with(s);
+  const std::string port_line = session_->row_text(21).substr(2);
+  auto client = connect();
+  const long before = session_->total_bytes();
+  const auto answered = [&](const std::string& line, const std::string& reply) {
+    return client->send(line) && client->receive(reply.size(), 3000) == reply;
+  };
+  constexpr int kSets = 4000;
+  for (int i = 1; i <= 2 * kSets; ++i) {
+    const std::string hz = std::to_string(7'000'000 + i);
+    ASSERT_TRUE(answered("F " + hz + "\n", "RPRT 0\n")) << "set " << i;
+    ASSERT_TRUE(answered("f\n", hz + "\n")) << "read " << i;
+    if (i == kSets) {
+      ASSERT_TRUE(answered("V VFOB\n", "RPRT 0\n"));
+      ASSERT_TRUE(answered("F 1234567\n", "RPRT 0\n"));
+      ASSERT_TRUE(answered("V VFOA\n", "RPRT 0\n"));
+    }
+  }
+  EXPECT_EQ(session_->total_bytes(), before);  // not a byte read meanwhile
+
+  s.frequency[0] = 7'000'000 + 2 * kSets;
+  s.frequency[1] = 1'234'567;
+  const Screen model = model_screen(s, port_line, status(1));
+  std::string seen = "(not looked at)";
+  for (int i = 0; i < 500 && !seen.empty(); ++i) {
+    session_->pump(10);
+    seen = differences(*session_, model);
+  }
+  EXPECT_EQ(seen, "");
+  expect_reply(*client, "f\n", std::to_string(7'000'000 + 2 * kSets) + "\n");
+  EXPECT_EQ(end_program(), 0);
+}
+
 // A x4 chain set up with the offset the wrong way round, at 25 MHz: no
 // frequency of VFO A gives an output under the ceiling. The chip is put to
 // sleep instead of being sent a word that would wrap, row 17 says so in

@@ -78,6 +78,8 @@ std::vector<std::string> command_line(const std::string& program,
 
 }  // namespace
 
+bool program_emulated() { return command_line("", {}).size() > 1; }
+
 PlainRun run_without_terminal(const std::vector<std::string>& args, const std::string& directory,
                               const std::string& output_file, int max_ms) {
   std::vector<std::string> words = command_line("", args);
@@ -151,6 +153,8 @@ TerminalSession::TerminalSession(const Options& options) {
     setenv("TERM", options.term.c_str(), 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
+    unsetenv("ESCDELAY");
+    for (const std::string& entry : options.environment) putenv(strdup(entry.c_str()));
     exec_command(std::move(argv_strings));
   }
   close(terminal);
@@ -381,6 +385,10 @@ int TerminalSession::wait_exit(int max_ms) {
 
 void TerminalSession::resize(int rows, int columns) {
   vterm_set_size(vt_, rows, columns);
+  set_window_size(rows, columns);
+}
+
+void TerminalSession::set_window_size(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);

@@ -57,6 +57,9 @@ class TerminalSession {
     std::vector<std::string> prefix;    // command words before it (a tracer)
     std::string directory;              // the program's working directory
     std::string term = "xterm-256color";
+    // "NAME=value" entries put into the program's environment; ESCDELAY is
+    // taken out of it unless given here.
+    std::vector<std::string> environment;
     int rows = 25;
     int columns = 80;
   };
@@ -127,6 +130,9 @@ class TerminalSession {
 
   // Resizes the terminal and the emulator (the program gets SIGWINCH).
   void resize(int rows, int columns);
+  // Sets the size the terminal reports to the program (which gets SIGWINCH)
+  // and leaves the emulator as it is: for sizes no emulator should take.
+  void set_window_size(int rows, int columns);
 
   // The terminal modes now, and as they were when the session began.
   termios modes() const;
@@ -156,6 +162,10 @@ class TerminalSession {
   long total_bytes_ = 0;
   std::string raw_;
 };
+
+// Whether the program runs through an emulator (the tests of a cross
+// build), which has descriptors and memory of its own.
+bool program_emulated();
 
 // How a run of the program without a terminal ended.
 struct PlainRun {

@@ -10,6 +10,7 @@
 #include "term/terminal_console.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -40,8 +41,20 @@ namespace {
 
 // An Esc with nothing after it for this long is a lone Esc, and a sequence
 // that stops for this long has ended; 25 ms still joins sequences that the
-// terminal or a multiplexer splits by 10 ms.
+// terminal or a multiplexer splits by 10 ms. ESCDELAY (milliseconds, as
+// ncurses reads it) sets another.
 constexpr int kEscapeDelayMs = 25;
+
+// The most rows and columns taken from what the terminal reports: a size
+// no screen has (65535 rows) would make curses fail to resize, and stay
+// failed, and the painter fill a screen nobody sees.
+constexpr int kMostRows = 1000;
+constexpr int kMostColumns = 1000;
+
+// The painter's bytes that the terminal has not taken yet are kept up to
+// this much; beyond it they are dropped, and the whole screen is drawn
+// again once the terminal has taken what it was given.
+constexpr std::size_t kMostUnsent = 64 * 1024;
 
 // The signals the program acts on in its wait, held back everywhere else: a
 // handler only notes that one came, and ppoll lets them through only while
@@ -112,6 +125,9 @@ void on_fatal_signal(int signal_number) {
   if (g_curses_active) {
     g_curses_active = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_termios);
+    // The signal may have come inside a write without waiting.
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
     ssize_t ignored = write(STDOUT_FILENO, g_leave_sequence, g_leave_length);
     (void)ignored;
   }
@@ -134,6 +150,40 @@ void restore_terminal() {
   restore_terminal();
   if (g_previous_terminate) g_previous_terminate();
   std::abort();
+}
+
+// ESCDELAY as ncurses takes it: a whole number of milliseconds, 0 or more;
+// anything else leaves the default.
+int escape_delay_ms() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text < '0' || *text > '9') return kEscapeDelayMs;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || errno != 0 || value > 1000L * 1000) return kEscapeDelayMs;
+  return static_cast<int>(value);
+}
+
+// The terminal's size, as TIOCGWINSZ reports it, within kMostRows and
+// kMostColumns; false when the terminal does not say (or says 0).
+bool terminal_size(int* rows, int* columns) {
+  struct winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return false;
+  }
+  *rows = std::min<int>(size.ws_row, kMostRows);
+  *columns = std::min<int>(size.ws_col, kMostColumns);
+  return true;
+}
+
+// Makes a write to the terminal take what it has room for, without waiting;
+// returns the flags to put back with fcntl(F_SETFL) after the write (-1:
+// nothing to put back). The description is shared with the shell, so it is
+// without waiting only inside the painter's writes.
+int stop_output_waits() {
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) != 0) return -1;
+  return fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0 ? flags : -1;
 }
 
 const char* string_capability(const char* name) {
@@ -254,8 +304,12 @@ void enter_keypad_transmit() {
 
 class TerminalConsole : public ConsoleBackend {
  public:
-  explicit TerminalConsole(const SignalMasks& masks)
-      : masks_(masks), painter_(current_terminal_capabilities()) {
+  TerminalConsole(const SignalMasks& masks, int escape_delay_ms)
+      : masks_(masks),
+        painter_(current_terminal_capabilities()),
+        rows_(LINES),
+        columns_(COLS),
+        escape_delay_ms_(escape_delay_ms) {
     // Curses writes its start-up strings (the full screen, the scroll
     // region) with its first output, and endwin leaves only what was
     // entered: the keypad switched off, curses' first output, makes the
@@ -266,22 +320,26 @@ class TerminalConsole : public ConsoleBackend {
   }
 
   ~TerminalConsole() override {
+    send_everything();
     restore_terminal();
     sigprocmask(SIG_SETMASK, &masks_.started, nullptr);
   }
 
   void present(const Screen& screen) override {
     if (take_resize()) painter_.forget_terminal();
-    painter_.set_terminal_size(LINES, COLS);
+    painter_.set_terminal_size(rows_, columns_);
     painter_.paint(screen, &output_);
-    flush_output();
+    queue_output();
+    send_output();
   }
 
   void repaint() override {
-    painter_.set_terminal_size(LINES, COLS);
+    drop_unstarted_output();
+    painter_.set_terminal_size(rows_, columns_);
     painter_.forget_terminal();
     painter_.repaint(&output_);
-    flush_output();
+    queue_output();
+    send_output();
   }
 
   bool key_available() override {
@@ -309,9 +367,21 @@ class TerminalConsole : public ConsoleBackend {
       timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
     }
     struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    // Output the terminal has not taken yet: the same wait watches for the
+    // room to write more, after the caller's watches.
+    std::span<pollfd> all = watches;
+    if (!unsent_.empty()) {
+      all_watches_.assign(watches.begin(), watches.end());
+      all_watches_.push_back({STDOUT_FILENO, POLLOUT, 0});
+      all = all_watches_;
+    }
     // A signal ends it with EINTR; any other error too, and the caller
     // looks again.
-    ppoll(watches.data(), watches.size(), timeout_ms < 0 ? nullptr : &limit, &masks_.wait);
+    ppoll(all.data(), all.size(), timeout_ms < 0 ? nullptr : &limit, &masks_.wait);
+    if (all.data() != watches.data()) {
+      for (std::size_t i = 0; i < watches.size(); ++i) watches[i].revents = all[i].revents;
+      if (all.back().revents != 0) send_output();
+    }
     for (const pollfd& watch : watches) {
       if (watch.fd == STDIN_FILENO && (watch.revents & POLLIN) != 0) input_ready_ = true;
     }
@@ -340,7 +410,10 @@ class TerminalConsole : public ConsoleBackend {
     // Curses takes the terminal to be as it left it. Leaving and entering
     // again through curses puts back what the shell changed: the program's
     // modes (as def_prog_mode saved them), the full screen, the attributes.
-    // The painter then draws every cell.
+    // The painter then draws every cell. What the terminal had not taken is
+    // no longer wanted (the reset begins with an escape, which ends any
+    // sequence cut short).
+    drop_all_output();
     ssize_t ignored = write(STDOUT_FILENO, g_reset_sequence, g_reset_length);
     (void)ignored;
     endwin();
@@ -369,25 +442,118 @@ class TerminalConsole : public ConsoleBackend {
   };
   using Clock = std::chrono::steady_clock;
 
-  static void say_last_words(const char* farewell, const char* report) {
+  void say_last_words(const char* farewell, const char* report) {
+    send_everything();
     restore_terminal();
     std::fputs(farewell, stdout);
     std::fflush(stdout);
     std::fputs(report, stderr);
   }
 
-  // The painter's bytes go to the terminal in one write.
-  void flush_output() {
-    std::size_t done = 0;
-    while (done < output_.size()) {
-      const ssize_t n = write(STDOUT_FILENO, output_.data() + done, output_.size() - done);
+  // The painter's bytes of one update (output_) join those the terminal has
+  // not taken yet, as one piece. Beyond kMostUnsent the pieces not begun are
+  // dropped with this one, and the whole screen is drawn once the terminal
+  // has taken the rest; meanwhile what is painted is dropped too.
+  void queue_output() {
+    if (output_.empty()) return;
+    if (repaint_when_sent_) {
+      output_.clear();
+      return;
+    }
+    if (!unsent_.empty() && unsent_.size() + output_.size() > kMostUnsent) {
+      drop_unstarted_output();
+      repaint_when_sent_ = true;
+      output_.clear();
+      return;
+    }
+    unsent_ += output_;
+    piece_ends_.push_back(unsent_.size());
+    output_.clear();
+  }
+
+  // Writes what the terminal takes of the unsent bytes now, without waiting
+  // for it; the rest waits for the room to write that the next wait watches
+  // for. Once all is taken after a drop, the whole screen follows.
+  void send_output() {
+    for (int round = 0; round < 2; ++round) {
+      if (!take_repaint_when_sent()) return;
+      const int flags = stop_output_waits();
+      std::size_t done = 0;
+      bool gone = false;
+      while (done < unsent_.size()) {
+        const ssize_t n = write(STDOUT_FILENO, unsent_.data() + done, unsent_.size() - done);
+        if (n > 0) {
+          done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+          continue;
+        } else {
+          gone = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+          break;
+        }
+      }
+      if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+      took(done);
+      if (gone) drop_all_output();  // the terminal has gone; SIGHUP follows
+      if (!unsent_.empty()) return;
+    }
+  }
+
+  // At the end: the terminal is given everything, waiting for it to take it.
+  void send_everything() {
+    while (take_repaint_when_sent()) {
+      const ssize_t n = write(STDOUT_FILENO, unsent_.data(), unsent_.size());
       if (n > 0) {
-        done += static_cast<std::size_t>(n);
-      } else if (n < 0 && errno != EINTR) {
-        break;  // the terminal has gone; SIGHUP follows
+        took(static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        drop_all_output();  // the terminal has gone
       }
     }
-    output_.clear();
+  }
+
+  // True when there are bytes to send: the unsent ones, or once they are
+  // all taken after a drop, the whole screen.
+  bool take_repaint_when_sent() {
+    if (unsent_.empty() && repaint_when_sent_) {
+      repaint_when_sent_ = false;
+      painter_.forget_terminal();
+      painter_.repaint(&output_);
+      queue_output();
+    }
+    return !unsent_.empty();
+  }
+
+  // The terminal has taken the first `count` unsent bytes.
+  void took(std::size_t count) {
+    if (count == 0) return;
+    unsent_.erase(0, count);
+    bool finished = false;
+    std::size_t last_end = 0;
+    while (!piece_ends_.empty() && piece_ends_.front() <= count) {
+      last_end = piece_ends_.front();
+      piece_ends_.pop_front();
+      finished = true;
+    }
+    for (std::size_t& end : piece_ends_) end -= count;
+    started_ = !finished || count > last_end;
+  }
+
+  // Keeps of the unsent bytes only the rest of a piece the terminal has
+  // begun, so that no escape sequence is cut.
+  void drop_unstarted_output() {
+    if (piece_ends_.empty()) return;
+    if (!started_) {
+      drop_all_output();
+      return;
+    }
+    unsent_.resize(piece_ends_.front());
+    piece_ends_.resize(1);
+  }
+
+  void drop_all_output() {
+    unsent_.clear();
+    piece_ends_.clear();
+    started_ = false;
+    repaint_when_sent_ = false;
   }
 
   // After SIGWINCH: curses and the painter take the terminal's new size
@@ -396,9 +562,16 @@ class TerminalConsole : public ConsoleBackend {
   bool take_resize() {
     if (!g_resized) return false;
     g_resized = 0;
-    struct winsize size;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      resize_term(size.ws_row, size.ws_col);
+    int rows = 0, columns = 0;
+    if (terminal_size(&rows, &columns)) {
+      rows_ = rows;
+      columns_ = columns;
+      // Curses may still fail to resize (memory), and then takes no other
+      // size: it keeps its old one, and the painter, which goes by the
+      // terminal's, is not misled.
+      if (!curses_stuck_ && (rows != LINES || columns != COLS)) {
+        curses_stuck_ = resize_term(rows, columns) != OK;
+      }
     }
     return true;
   }
@@ -446,13 +619,27 @@ class TerminalConsole : public ConsoleBackend {
   // What is left of the escape delay since the last byte, rounded up.
   int escape_delay_left_ms() const {
     const auto since = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - last_byte_);
-    const long long left_us = kEscapeDelayMs * 1000LL - since.count();
+    const long long left_us = escape_delay_ms_ * 1000LL - since.count();
     return left_us <= 0 ? 0 : static_cast<int>((left_us + 999) / 1000);
   }
 
   const SignalMasks masks_;
   TerminalPainter painter_;
-  std::string output_;
+  std::string output_;  // the painter's bytes of one update
+  // Bytes the terminal has not taken yet, and where each piece (one
+  // update's bytes) of them ends; whether the terminal has begun the first
+  // piece; whether the whole screen is to be drawn once they are taken.
+  std::string unsent_;
+  std::deque<std::size_t> piece_ends_;
+  bool started_ = false;
+  bool repaint_when_sent_ = false;
+  std::vector<pollfd> all_watches_;
+  // The terminal's size within kMostRows x kMostColumns; whether curses
+  // failed to take one.
+  int rows_;
+  int columns_;
+  bool curses_stuck_ = false;
+  int escape_delay_ms_;
 
   KeyDecoder decoder_;
   std::vector<PcKey> decoded_;
@@ -486,11 +673,30 @@ Status open_terminal_console(std::unique_ptr<ConsoleBackend>* console) {
   // asking the terminal.
   unsetenv("LINES");
   unsetenv("COLUMNS");
+  // Except where the terminal reports more than a screen can show: curses
+  // then starts at the largest size the program takes.
+  struct winsize reported;
+  int rows = 0, columns = 0;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &reported) == 0 && terminal_size(&rows, &columns) &&
+      (rows != reported.ws_row || columns != reported.ws_col)) {
+    setenv("LINES", std::to_string(rows).c_str(), 1);
+    setenv("COLUMNS", std::to_string(columns).c_str(), 1);
+  }
 
   const std::string term_name = term;
   SCREEN* screen = newterm(nullptr, stdout, stdin);
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
   if (screen == nullptr) {
     restore_signal_handlers(saved_signals);
+    // Curses says no more than that it failed. Reading the description
+    // takes a descriptor: where none is left, that is the reason.
+    const int probe = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (probe < 0) {
+      return Status::IOError("cannot read the description of terminal type '" + term_name + "'",
+                             errno_text(errno));
+    }
+    close(probe);
     return Status::NotFound("unknown terminal type '" + term_name + "'");
   }
   if (string_capability("cup") == nullptr) {
@@ -514,7 +720,7 @@ Status open_terminal_console(std::unique_ptr<ConsoleBackend>* console) {
   nonl();
   adjust_terminal_modes();
   def_prog_mode();
-  *console = std::make_unique<TerminalConsole>(hold_back_wait_signals());
+  *console = std::make_unique<TerminalConsole>(hold_back_wait_signals(), escape_delay_ms());
   return Status();  // success (curses defines OK as a macro)
 }
 
