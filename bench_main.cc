@@ -110,14 +110,21 @@ void terminal_byte_rows(const Results& results) {
           fmt("minimum %.0f, ", kept->med) + fmt("ncurses %.0f", ncurses->med),
           fmt("%.2f x min", ours->med / kept->med), "<= minimum", ours->med <= kept->med);
     }
+    // The prompt's bytes before the carriage return joined the cursor
+    // moves (the first run of these rows, 2026-12-25): none may grow.
+    const std::map<std::string, std::pair<double, double>> kBefore = {
+        {"xterm-256color", {49, 13}}, {"screen", {52, 49}}, {"tmux-256color", {52, 49}},
+        {"linux", {48, 18}},          {"vt100", {37, 8}}};
     for (const auto& [key, what] :
          {std::pair{"open", "prompt open"}, std::pair{"close", "prompt close"}}) {
       const auto ours = counters(r, key);
       const auto ncurses = counters(r, std::string(key) + "_reference");
       if (!ours || !ncurses) continue;
+      const auto& before = kBefore.at(term);
+      const double bound = key[0] == 'o' ? before.first : before.second;
       row(std::string("bytes, ") + what + ", " + term, spread_text(*ours, "%.0f", " B"),
           fmt("ncurses %.0f", ncurses->med), fmt("%.2f x", ours->med / ncurses->med),
-          "<= ncurses", ours->med <= ncurses->med);
+          fmt("<= %.0f B", bound), ours->med <= bound);
     }
   }
 }

@@ -412,18 +412,33 @@ void TerminalPainter::put_glyph(char ch, std::string* out) {
 void TerminalPainter::move_to(int row, int column, std::string* out) {
   if (cursor_known_ && cursor_row_ == row && cursor_column_ == column) return;
   std::string move = cheapest_move(row, column);
-  // Writing again the few cells up to the target can be shorter than a move.
-  if (cursor_known_ && row == cursor_row_ && column > cursor_column_ &&
-      static_cast<std::size_t>(column - cursor_column_) < move.size() && row < kScreenRows &&
-      column <= kScreenColumns) {
-    bool same = true;
-    for (int c = cursor_column_; c < column && same; ++c) {
-      const Look& s = shown_[row][c];
-      same = s == target(row)[c] && (s.flags & kUnknown) == 0 && pen_fits(s);
-    }
-    if (same) {
-      for (int c = cursor_column_; c < column; ++c) out->push_back(shown_[row][c].ch);
+  // Writing again the few cells up to the target, from the cursor or from
+  // the line's start after a carriage return, can be shorter than a move.
+  if (cursor_known_ && row == cursor_row_ && row < kScreenRows && column <= kScreenColumns) {
+    auto rewritable = [&](int from) {
+      for (int c = from; c < column; ++c) {
+        const Look& s = shown_[row][c];
+        if (!(s == target(row)[c] && (s.flags & kUnknown) == 0 && pen_fits(s))) return false;
+      }
+      return true;
+    };
+    auto rewrite = [&](int from) {
+      for (int c = from; c < column; ++c) out->push_back(shown_[row][c].ch);
       cursor_column_ = column;
+    };
+    if (column > cursor_column_ &&
+        static_cast<std::size_t>(column - cursor_column_) < move.size() &&
+        rewritable(cursor_column_)) {
+      rewrite(cursor_column_);
+      return;
+    }
+    const bool plain_pen = !pen_.known || caps_.move_in_standout ||
+                           !(pen_.bold || pen_.reverse || pen_.fg != kDefault || pen_.bg != kDefault);
+    if (column < cursor_column_ && !caps_.line_start.empty() && plain_pen &&
+        caps_.line_start.size() + static_cast<std::size_t>(column) < move.size() &&
+        rewritable(0)) {
+      out->append(caps_.line_start);
+      rewrite(0);
       return;
     }
   }

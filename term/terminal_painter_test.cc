@@ -252,6 +252,40 @@ TEST_P(PainterOnTerminal, ResizeAndForgetRepaintEverything) {
   }
 }
 
+// Back to a column near the line's start, the cells before it unchanged: a
+// carriage return and those cells written again, where that is shorter
+// than the move back (a prompt's row emptied, the cursor far along it).
+TEST_P(PainterOnTerminal, BackToTheLinesStartByCarriageReturn) {
+  TerminalPainter painter(caps_);
+  Emulator emulator(kScreenRows, kScreenColumns);
+  Screen screen;
+  screen.set_background(kBlue);
+  screen.clear();
+  screen.set_cursor_visible(false);
+  std::string out;
+  painter.paint(screen, &out);
+  emulator.feed(out);
+  screen.move_to(3, 22);
+  screen.set_foreground(kYellow);
+  for (char c : std::string("Enter new DDS clock frequency [MHz]: 25")) screen.put(c);
+  out.clear();
+  painter.paint(screen, &out);
+  emulator.feed(out);
+  screen.set_foreground(kLightGrey);
+  screen.move_to(1, 22);
+  for (int i = 0; i < kScreenColumns; ++i) screen.put(' ');
+  out.clear();
+  painter.paint(screen, &out);
+  emulator.feed(out);
+  EXPECT_TRUE(shows_model(emulator, screen, caps_, kScreenRows, kScreenColumns));
+  if (caps_.line_start == "\r" && !caps_.erase_line.empty() &&
+      (caps_.back_colour_erase || caps_.colours == 0)) {
+    EXPECT_EQ(out, "\r  " + caps_.erase_line);
+  } else {
+    EXPECT_EQ(out.substr(0, 3), "\r  ");  // then blanks over the text
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, PainterOnTerminal, ::testing::ValuesIn(kTerminalTypes),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
