@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,7 @@ class NetworkControl : public testing::Test {
       options.directory = dir_.path();
       options.args = {"--port=sim", "--rigctld=" + address_};
       options.args.insert(options.args.end(), extra.begin(), extra.end());
+      options.prefix = prefix_;
       session_ = std::make_unique<TerminalSession>(options);
       if (session_->wait_for_text(wait_text ? wait_text : status(0).c_str(), 8000)) {
         session_->settle(100);
@@ -146,6 +148,7 @@ class NetworkControl : public testing::Test {
   std::unique_ptr<TerminalSession> session_;
   int port_ = 0;
   std::string address_;
+  std::vector<std::string> prefix_;  // command words before the program's
 };
 
 // The acceptance commands, one program for all of them, so that the state
@@ -395,10 +398,21 @@ TEST_F(NetworkControl, TheScreenIsAFreshDrawingAfterEveryChangeFromAnySource) {
 // the program's hold. VFO B's change comes between two such floods, so that
 // what the program drops of it only a whole new drawing brings back. Once
 // the terminal reads again, the screen ends as a fresh drawing of the last
-// state.
-TEST_F(NetworkControl, ClientsAreServedWhileTheTerminalTakesNothing) {
+// state. As another user (nobody, when the tests run as root) the program
+// cannot open the terminal again for writes of its own, and writes through
+// the shell's description, made not to wait for each write.
+class StoppedTerminal : public NetworkControl, public testing::WithParamInterface<bool> {};
+
+TEST_P(StoppedTerminal, ClientsAreServedWhileTheTerminalTakesNothing) {
+  if (GetParam()) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    prefix_ = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    ::chmod(dir_.path().c_str(), 0777);
+  }
   VfoSettings s = network_settings();
-  start_with(s);
+  put_file(dir_.file("SETTINGS.VFO"), bytes_of(s));
+  ::chmod(dir_.file("SETTINGS.VFO").c_str(), 0666);  // the other user's save replaces it
+  start();
   const std::string port_line = session_->row_text(21).substr(2);
   auto client = connect();
   const long before = session_->total_bytes();
@@ -430,6 +444,11 @@ TEST_F(NetworkControl, ClientsAreServedWhileTheTerminalTakesNothing) {
   expect_reply(*client, "f\n", std::to_string(7'000'000 + 2 * kSets) + "\n");
   EXPECT_EQ(end_program(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(OwnOrSharedDescription, StoppedTerminal, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "AsAnotherUser" : "AsTheTerminalsOwner");
+                         });
 
 // A x4 chain set up with the offset the wrong way round, at 25 MHz: no
 // frequency of VFO A gives an output under the ceiling. The chip is put to

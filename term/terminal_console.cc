@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -176,10 +177,25 @@ bool terminal_size(int* rows, int* columns) {
   return true;
 }
 
-// Makes a write to the terminal take what it has room for, without waiting;
-// returns the flags to put back with fcntl(F_SETFL) after the write (-1:
-// nothing to put back). The description is shared with the shell, so it is
-// without waiting only inside the painter's writes.
+// The terminal opened again for the painter's writes, with a description of
+// its own that never waits (the one of standard output is the shell's too,
+// and must wait for it); -1 where it cannot be opened (a terminal another
+// user owns, after su).
+int open_output_without_waiting() {
+  const int fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat opened, standard;
+  if (fd >= 0 && fstat(fd, &opened) == 0 && fstat(STDOUT_FILENO, &standard) == 0 &&
+      S_ISCHR(opened.st_mode) && opened.st_rdev == standard.st_rdev) {
+    return fd;
+  }
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+// Without such a descriptor: makes a write to standard output take what the
+// terminal has room for, without waiting; returns the flags to put back
+// with fcntl(F_SETFL) after the write (-1: nothing to put back), so that
+// the shell's description waits again outside the write.
 int stop_output_waits() {
   const int flags = fcntl(STDOUT_FILENO, F_GETFL);
   if (flags < 0 || (flags & O_NONBLOCK) != 0) return -1;
@@ -309,7 +325,8 @@ class TerminalConsole : public ConsoleBackend {
         painter_(current_terminal_capabilities()),
         rows_(LINES),
         columns_(COLS),
-        escape_delay_ms_(escape_delay_ms) {
+        escape_delay_ms_(escape_delay_ms),
+        own_output_(open_output_without_waiting()) {
     // Curses writes its start-up strings (the full screen, the scroll
     // region) with its first output, and endwin leaves only what was
     // entered: the keypad switched off, curses' first output, makes the
@@ -322,6 +339,7 @@ class TerminalConsole : public ConsoleBackend {
   ~TerminalConsole() override {
     send_everything();
     restore_terminal();
+    if (own_output_ >= 0) close(own_output_);
     sigprocmask(SIG_SETMASK, &masks_.started, nullptr);
   }
 
@@ -372,7 +390,7 @@ class TerminalConsole : public ConsoleBackend {
     std::span<pollfd> all = watches;
     if (!unsent_.empty()) {
       all_watches_.assign(watches.begin(), watches.end());
-      all_watches_.push_back({STDOUT_FILENO, POLLOUT, 0});
+      all_watches_.push_back({output_fd(), POLLOUT, 0});
       all = all_watches_;
     }
     // A signal ends it with EINTR; any other error too, and the caller
@@ -477,11 +495,11 @@ class TerminalConsole : public ConsoleBackend {
   void send_output() {
     for (int round = 0; round < 2; ++round) {
       if (!take_repaint_when_sent()) return;
-      const int flags = stop_output_waits();
+      const int flags = own_output_ >= 0 ? -1 : stop_output_waits();
       std::size_t done = 0;
       bool gone = false;
       while (done < unsent_.size()) {
-        const ssize_t n = write(STDOUT_FILENO, unsent_.data() + done, unsent_.size() - done);
+        const ssize_t n = write(output_fd(), unsent_.data() + done, unsent_.size() - done);
         if (n > 0) {
           done += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
@@ -498,7 +516,10 @@ class TerminalConsole : public ConsoleBackend {
     }
   }
 
-  // At the end: the terminal is given everything, waiting for it to take it.
+  int output_fd() const { return own_output_ >= 0 ? own_output_ : STDOUT_FILENO; }
+
+  // At the end: the terminal is given everything, waiting for it to take it
+  // (standard output's description waits).
   void send_everything() {
     while (take_repaint_when_sent()) {
       const ssize_t n = write(STDOUT_FILENO, unsent_.data(), unsent_.size());
@@ -640,6 +661,9 @@ class TerminalConsole : public ConsoleBackend {
   int columns_;
   bool curses_stuck_ = false;
   int escape_delay_ms_;
+  // The painter's descriptor of the terminal that never waits; -1: the
+  // writes go to standard output, made not to wait for each write.
+  int own_output_;
 
   KeyDecoder decoder_;
   std::vector<PcKey> decoded_;
