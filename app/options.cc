@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <getopt.h>
+#include <limits.h>
 
 #include <algorithm>
 #include <string_view>
@@ -100,6 +101,16 @@ Status unknown_argument(std::string_view arg) {
   return Status::InvalidArgument("unknown argument '" + shown_value(arg) + "' (try --help)");
 }
 
+// No path or name of ours is as long as PATH_MAX; a longer value (a paste
+// gone wrong) is refused at once, so that no later message quotes it whole.
+Status check_length(const LongOption& option, std::string_view text) {
+  if (text.size() < PATH_MAX) return Status::OK();
+  return Status::InvalidArgument("--" + option.name + ": a value of " +
+                                 std::to_string(text.size()) +
+                                 " characters is longer than any path or name ('" +
+                                 shown_value(text) + "')");
+}
+
 // Takes the value of option `option`.
 Status take(const LongOption& option, const char* value, Options* options) {
   const std::string_view text = value ? value : "";
@@ -126,16 +137,18 @@ Status take(const LongOption& option, const char* value, Options* options) {
       if (!options->chip) {
         std::vector<std::string> names;
         for (const Chip& chip : chips()) names.emplace_back(chip.name);
-        return Status::InvalidArgument("unknown chip '" + std::string(text) + "' (use " +
+        return Status::InvalidArgument("unknown chip '" + shown_value(text) + "' (use " +
                                        one_of(names) + ")");
       }
       break;
     case Kind::kTrace:
       if (text.empty()) return Status::InvalidArgument(needs_a_value(option));
+      if (Status length = check_length(option, text); !length.ok()) return length;
       options->port.trace_file = text;
       break;
     case Kind::kSettings:
       if (text.empty()) return Status::InvalidArgument(needs_a_value(option));
+      if (Status length = check_length(option, text); !length.ok()) return length;
       options->settings_path = text;
       break;
     case Kind::kRigctld:
@@ -156,6 +169,7 @@ Status take(const LongOption& option, const char* value, Options* options) {
       break;
     case Kind::kMethodOption:
       if (text.empty()) return Status::InvalidArgument(needs_a_value(option));
+      if (Status length = check_length(option, text); !length.ok()) return length;
       options->port.values[option.name] = text;
       break;
   }

@@ -220,6 +220,10 @@ TEST(Options, ALongValueIsCutInTheMessage) {
   } kCases[] = {
       {pasted, "unknown argument '" + cut + "' (try --help)"},
       {"--port=" + pasted, "unknown port method '" + cut + "' (use "},
+      {"--chip=" + pasted, "unknown chip '" + cut + "' (use "},
+      {"--trace=" + pasted, "--trace: a value of 5000 characters is longer than any path or name ('" + cut + "')"},
+      {"--settings=" + pasted, "--settings: a value of 5000 characters is longer than any path or name ('" + cut + "')"},
+      {"--gpio-chip=" + pasted, "--gpio-chip: a value of 5000 characters is longer than any path or name ('" + cut + "')"},
   };
   for (const auto& c : kCases) {
     Options options;
