@@ -119,9 +119,28 @@ MainLoop::Event MainLoop::wait_for_event() {
       const int index = link_.lines().read_select_pins();
       if (index != settings.selected_vfo) return {.kind = Event::kPinsChanged, .vfo = index};
     }
+    // A port that signals a change of its pins lets the wait sleep until
+    // then; the others are read again every millisecond.
+    int timeout_ms = -1;
+    pin_watch_.descriptor = -1;
+    if (settings.external_select && port_.port_available()) {
+      pin_watch_.descriptor = port_.status_change_descriptor();
+      if (pin_watch_.descriptor < 0) timeout_ms = kSelectPinPollMs;
+    }
     waiting_ = true;
-    console_.wait(settings.external_select && port_.port_available() ? kSelectPinPollMs : -1);
+    console_.wait(timeout_ms);
     waiting_ = false;
+    pin_watch_.descriptor = -1;  // a modal wait does not watch the pins
+  }
+}
+
+void MainLoop::PinWatch::add_watches(std::vector<pollfd>& watches) {
+  if (descriptor >= 0) watches.push_back({descriptor, POLLIN, 0});
+}
+
+void MainLoop::PinWatch::handle_ready(std::span<const pollfd> watches) {
+  for (const pollfd& watch : watches) {
+    if (watch.revents != 0) port_.take_status_change();
   }
 }
 
@@ -150,6 +169,13 @@ void MainLoop::end_transmission() {
 }
 
 int MainLoop::run() {
+  // The pins' descriptor is watched by the main loop's own waits only.
+  struct Watching {
+    Console& console;
+    WaitSource* source;
+    ~Watching() { console.remove_wait_source(source); }
+  } watching{console_, &pin_watch_};
+  console_.add_wait_source(&pin_watch_);
   console_.clear();
   console_.cursor_hidden();
   screen_.draw_static();

@@ -9,8 +9,11 @@
 #define DDSVFO_APP_MAIN_LOOP_H_
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "console/console.h"
+#include "console/wait_source.h"
 #include "core/station.h"
 #include "dds/dds_link.h"
 #include "port/port_io.h"
@@ -25,7 +28,7 @@ class NetControl;
 // it owns the main screen and the prompts. All four must outlive the loop.
 class MainLoop {
  public:
-  MainLoop(Console& console, Station& station, DdsLink& link, const PortIo& port)
+  MainLoop(Console& console, Station& station, DdsLink& link, PortIo& port)
       : console_(console), station_(station), link_(link), port_(port),
         screen_(console, station, port), prompts_(station, link, screen_) {}
   MainLoop(const MainLoop&) = delete;
@@ -71,7 +74,19 @@ class MainLoop {
   Console& console_;
   Station& station_;
   DdsLink& link_;
-  const PortIo& port_;
+  PortIo& port_;
+  // In external mode, the port's status-change descriptor in the wait.
+  class PinWatch : public WaitSource {
+   public:
+    explicit PinWatch(PortIo& port) : port_(port) {}
+    void add_watches(std::vector<pollfd>& watches) override;
+    void handle_ready(std::span<const pollfd> watches) override;
+    int descriptor = -1;  // this wait's; -1 for none
+
+   private:
+    PortIo& port_;
+  };
+  PinWatch pin_watch_{port_};
   MainScreen screen_;
   Prompts prompts_;
   NetControl* network_ = nullptr;
@@ -79,7 +94,8 @@ class MainLoop {
   std::int32_t last_step_hz_ = 1;
 };
 
-// How often the select pins are read while no key comes in external mode.
+// How often the select pins are read while no key comes in external mode,
+// on a port that cannot say when they change.
 inline constexpr int kSelectPinPollMs = 1;
 
 }  // namespace ddsvfo

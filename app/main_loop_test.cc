@@ -1,6 +1,8 @@
 #include "app/main_loop.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -374,6 +376,35 @@ TEST_F(MainLoop, ExternalModePollsOnlyWhileThePortIsAvailable) {
 // manual page and BENCHMARKS.md say (the idle figures of external mode rest
 // on it): each wait in external mode times out after 1 ms, and each is
 // followed by one read of the pins.
+// A port that signals its pins' changes: the wait sleeps without a timeout
+// until the descriptor is ready, and the pins are read after the change was
+// taken; modal waits do not watch it.
+TEST_F(MainLoop, ExternalModeSleepsUntilThePortSignalsAChange) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_NONBLOCK), 0);
+  port_.change_descriptor = pipe_ends[0];
+  settings.external_select = true;
+  port_.status = 0x00;  // VFO A, as selected
+  std::vector<int> timeouts;
+  console_.on_idle = [&] {
+    timeouts.push_back(console_.last_timeout_ms());
+    if (timeouts.size() == 1) {
+      port_.status = 0x20;  // VFO C, and the edge announced
+      ASSERT_EQ(write(pipe_ends[1], "e", 1), 1);
+    } else {
+      console_.push_char(kEsc);
+    }
+  };
+  EXPECT_EQ(loop_.run(), 0);
+  EXPECT_EQ(timeouts, std::vector<int>(2, -1));
+  EXPECT_EQ(settings.selected_vfo, 2);
+  EXPECT_EQ(port_.changes_taken, 1);
+  char byte;
+  EXPECT_EQ(read(pipe_ends[0], &byte, 1), -1);  // taken
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+}
+
 TEST_F(MainLoop, ExternalModeReadsThePinsAgainEveryMillisecond) {
   settings.external_select = true;
   port_.status = 0x00;  // VFO A, as selected: nothing changes

@@ -50,7 +50,8 @@ void MemoryConsole::wait(std::span<pollfd> watches, int timeout_ms) {
     return;
   }
   if (on_idle) on_idle();
-  if (something_pending()) {
+  // What the hook made ready ends the wait, as it would a real one.
+  if (something_pending() || (!watches.empty() && ::poll(watches.data(), watches.size(), 0) > 0)) {
     idle_calls_ = 0;
     return;
   }

@@ -34,6 +34,14 @@ std::string PortIo::describe() const {
 
 bool PortIo::port_available() const { return backend_ && backend_->available(); }
 
+int PortIo::status_change_descriptor() const {
+  return backend_ ? backend_->status_change_descriptor() : -1;
+}
+
+void PortIo::take_status_change() {
+  if (backend_) backend_->take_status_change();
+}
+
 std::string PortIo::losses() { return backend_ ? backend_->losses() : ""; }
 
 }  // namespace ddsvfo

@@ -52,6 +52,17 @@ class PortBackend {
   // later selection reaches it. A backend that never loses its port keeps
   // the default.
   virtual bool available() const { return true; }
+  // A descriptor that becomes readable (POLLIN) when the status register
+  // may have changed, for a wait to sleep on instead of polling the status
+  // (GPIO edge events, a watched status file); -1, the default, when the
+  // port cannot tell (the printer port has no interrupt for pins 12 and 13)
+  // and its status must be polled. Valid while the port is available; it
+  // may change at a selection.
+  virtual int status_change_descriptor() { return -1; }
+  // After the descriptor was ready: takes what it announced, so that it is
+  // not ready again for the same change, without waiting. The next
+  // read_status reads the level as it is now, the last of a bounce.
+  virtual void take_status_change() {}
   // What the backend lost while the program ran, as lines for the operator
   // ("" for nothing): a trace says how many of its lines it could not write,
   // and why. Asked at the end, after the last flush.
@@ -85,6 +96,10 @@ class PortIo {
   std::string describe() const;
   // The backend's available(); false without one.
   bool port_available() const;
+  // The backend's status_change_descriptor(); -1 without one.
+  int status_change_descriptor() const;
+  // The backend's take_status_change().
+  void take_status_change();
   // Gives the backend the slow-down for its next selection; the DDS link
   // calls it just before select_port.
   void set_slowdown(std::uint16_t count);

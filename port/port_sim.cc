@@ -1,6 +1,7 @@
 #include "port/port_sim.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,9 +51,36 @@ Status make_sim_port(const PortBackendValues& values, std::unique_ptr<PortBacken
 }
 
 SimPort::SimPort(std::string status_file, int look_up_ms)
-    : status_file_(std::move(status_file)), look_up_interval_(look_up_ms) {}
+    : status_file_(std::move(status_file)), look_up_interval_(look_up_ms) {
+  inotify_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (inotify_fd_ < 0 || status_file_.empty()) return;
+  // The folder, not the file: a rename over it or a new file of the name
+  // is an event of the folder's.
+  const std::size_t slash = status_file_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : status_file_.substr(0, slash);
+  constexpr std::uint32_t kEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_MOVED_FROM |
+                                    IN_CREATE | IN_DELETE | IN_ATTRIB | IN_DELETE_SELF |
+                                    IN_MOVE_SELF;
+  if (inotify_add_watch(inotify_fd_, folder.c_str(), kEvents) < 0) {
+    ::close(inotify_fd_);
+    inotify_fd_ = -1;
+  }
+}
 
-SimPort::~SimPort() { close_file(); }
+SimPort::~SimPort() {
+  close_file();
+  if (inotify_fd_ >= 0) ::close(inotify_fd_);
+}
+
+void SimPort::take_status_change() {
+  if (inotify_fd_ < 0) return;
+  alignas(inotify_event) char events[4096];
+  while (::read(inotify_fd_, events, sizeof events) > 0) {
+  }
+  next_look_up_ = Clock::time_point{};  // the file may be another one now
+}
 
 void SimPort::close_file() {
   if (fd_ >= 0) ::close(fd_);

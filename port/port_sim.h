@@ -56,6 +56,15 @@ class SimPort : public PortBackend {
   // (missing, a directory, a FIFO, a device) or it cannot be read.
   std::uint8_t read_status() override;
   std::string describe() const override { return "simulated"; }
+  // An inotify descriptor on the status file's folder: ready after the file
+  // was written, renamed over, removed or made again (or another file of the
+  // folder changed: a look finds the same status). Without a file it is
+  // never ready, the pins never change. -1 where inotify cannot watch the
+  // folder: then the status is polled, and a new file is found within
+  // look_up_ms.
+  int status_change_descriptor() override { return inotify_fd_; }
+  // Takes the descriptor's events; the next read looks the name up again.
+  void take_status_change() override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -67,6 +76,7 @@ class SimPort : public PortBackend {
   std::chrono::milliseconds look_up_interval_;
   Clock::time_point next_look_up_{};  // the first read looks
   int fd_ = -1;
+  int inotify_fd_ = -1;
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool selected_ = false;

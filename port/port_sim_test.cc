@@ -1,12 +1,14 @@
 #include "port/port_sim.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -31,6 +33,55 @@ TEST(StatusText, HexWithPrefixOrDecimalElseNothingConnected) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(parse_status_text(c.text), c.status);
   }
+}
+
+bool ready(int fd) {
+  pollfd watch = {fd, POLLIN, 0};
+  return poll(&watch, 1, 0) == 1 && (watch.revents & POLLIN) != 0;
+}
+
+// The change descriptor is ready after each way the file can change, and no
+// longer once the change was taken; the read then sees the new status.
+TEST(SimPort, TheChangeDescriptorAnnouncesEveryChangeOfTheFile) {
+  const ScratchDirectory scratch;
+  const std::string file = scratch.file("status");
+  write_text_file(file, "0x30\n");
+  SimPort port(file);
+  ASSERT_EQ(port.select_port(printer_port(1)).message(), "");
+  const int fd = port.status_change_descriptor();
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(port.read_status(), 0x30);
+  EXPECT_FALSE(ready(fd));
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    std::uint8_t status;
+  } const kChanges[] = {
+      {"written in place", [&] { write_text_file(file, "0x10"); }, 0x10},
+      {"renamed over",
+       [&] {
+         write_text_file(scratch.file("new"), "0x20");
+         ASSERT_EQ(std::rename(scratch.file("new").c_str(), file.c_str()), 0);
+       },
+       0x20},
+      {"removed", [&] { ASSERT_EQ(std::remove(file.c_str()), 0); }, 0xFF},
+      {"made again", [&] { write_text_file(file, "0"); }, 0x00},
+  };
+  for (const Change& change : kChanges) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    EXPECT_TRUE(ready(fd));
+    port.take_status_change();
+    EXPECT_FALSE(ready(fd));
+    EXPECT_EQ(port.read_status(), change.status);  // at once, not after the look-up interval
+  }
+}
+
+TEST(SimPort, WithoutAFileTheChangeDescriptorIsNeverReady) {
+  SimPort port("");
+  ASSERT_GE(port.status_change_descriptor(), 0);
+  EXPECT_FALSE(ready(port.status_change_descriptor()));
+  EXPECT_EQ(port.read_status(), 0xFF);
 }
 
 TEST(SimPort, ReadsTheFileAsItIsNowWhateverReplacesIt) {

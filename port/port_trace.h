@@ -48,6 +48,8 @@ class TracePort : public PortBackend {
   // The inner backend's: the trace changes nothing of how the bytes go out.
   std::string describe() const override { return inner_->describe(); }
   bool available() const override { return inner_->available(); }
+  int status_change_descriptor() override { return inner_->status_change_descriptor(); }
+  void take_status_change() override { inner_->take_status_change(); }
   // "" while every line has reached the file; else one line, e.g.
   //   "trace t.fifo: 812 of 40250 lines lost: its reader did not keep up"
   // Lines still held back count as lost.

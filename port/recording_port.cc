@@ -1,5 +1,7 @@
 #include "port/recording_port.h"
 
+#include <unistd.h>
+
 namespace ddsvfo {
 
 Status RecordingPort::select_port(const PrinterPort& port) {
@@ -11,6 +13,14 @@ std::uint8_t RecordingPort::read_status() {
   ++status_reads;
   if (on_status_read) on_status_read();
   return status;
+}
+
+// Takes what a test wrote to the descriptor (a pipe's read end).
+void RecordingPort::take_status_change() {
+  ++changes_taken;
+  char bytes[64];
+  while (change_descriptor >= 0 && ::read(change_descriptor, bytes, sizeof bytes) == sizeof bytes) {
+  }
 }
 
 }  // namespace ddsvfo

@@ -24,6 +24,8 @@ class RecordingPort : public PortBackend {
   bool reachable = true;                // what available answers
   std::function<void()> on_status_read; // called before each status read, may change `status`
   std::function<void()> on_write;       // called after each data-register write
+  int change_descriptor = -1;           // what status_change_descriptor answers
+  int changes_taken = 0;                // calls of take_status_change
 
   Status select_port(const PrinterPort& port) override;
   void write_data(std::uint8_t value) override {
@@ -34,6 +36,8 @@ class RecordingPort : public PortBackend {
   void flush() override { ++flushes; }
   std::string describe() const override { return description; }
   bool available() const override { return reachable; }
+  int status_change_descriptor() override { return change_descriptor; }
+  void take_status_change() override;
 };
 
 }  // namespace ddsvfo
