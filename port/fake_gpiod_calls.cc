@@ -1,6 +1,8 @@
 #include "port/fake_gpiod_calls.h"
 
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,7 @@ void FakeGpiodCalls::close_chip(int chip) {
   for (std::size_t r = 0; r < request_chip_.size(); ++r) {
     const int handle = static_cast<int>(r);
     if (request_chip_[r] == chip && held_requests.erase(handle)) freed_requests_.insert(handle);
+    if (request_chip_[r] == chip) close_events(handle);
   }
 }
 
@@ -133,7 +136,8 @@ int FakeGpiodCalls::request_lines(int chip, const GpioLineRequest& request,
   if (request.output) {
     text += " out " + joined(request.offsets) + " levels " + joined(request.levels);
   } else {
-    text += std::string(" in") + (request.pull_up ? " pull-up " : " ") + joined(request.offsets);
+    text += std::string(" in") + (request.pull_up ? " pull-up" : "") +
+            (request.edge_events ? " edges " : " ") + joined(request.offsets);
   }
   calls.push_back(text);
   if (!open_chips.count(chip)) return -EBADF;
@@ -147,13 +151,62 @@ int FakeGpiodCalls::request_lines(int chip, const GpioLineRequest& request,
   request_chip_.push_back(chip);
   const int handle = static_cast<int>(requests.size() - 1);
   held_requests.insert(handle);
+  if (request.edge_events) event_fds_[handle] = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   return handle;
+}
+
+FakeGpiodCalls::~FakeGpiodCalls() {
+  for (const auto& [request, fd] : event_fds_) ::close(fd);
+}
+
+void FakeGpiodCalls::close_events(int request) {
+  const auto it = event_fds_.find(request);
+  if (it == event_fds_.end()) return;
+  ::close(it->second);
+  event_fds_.erase(it);
+}
+
+void FakeGpiodCalls::set_input(unsigned offset, int level) {
+  const auto old = inputs.find(offset);
+  const int before = old == inputs.end() ? 1 : old->second;
+  inputs[offset] = level;
+  if (before == level) return;
+  for (const auto& [request, fd] : event_fds_) {
+    const auto& offsets = requests[static_cast<std::size_t>(request)].offsets;
+    if (held_requests.count(request) &&
+        std::find(offsets.begin(), offsets.end(), offset) != offsets.end()) {
+      const eventfd_t one = 1;
+      if (::write(fd, &one, sizeof one) != sizeof one) ADD_FAILURE() << "eventfd write";
+    }
+  }
+}
+
+int FakeGpiodCalls::event_descriptor(int request) {
+  calls.push_back("events " + std::to_string(request));
+  if (!usable(request, "events") || !held_requests.count(request)) return -EBADF;
+  const int r = answer("events");
+  if (r < 0) return r;
+  const auto it = event_fds_.find(request);
+  return it == event_fds_.end() ? -EINVAL : it->second;
+}
+
+int FakeGpiodCalls::drain_events(int request) {
+  calls.push_back("drain " + std::to_string(request));
+  if (!usable(request, "drain") || !held_requests.count(request)) return -EBADF;
+  const int r = answer("drain");
+  if (r < 0) return r;
+  const auto it = event_fds_.find(request);
+  if (it == event_fds_.end()) return -EINVAL;
+  eventfd_t count;
+  (void)::read(it->second, &count, sizeof count);  // EAGAIN when none waited
+  return 0;
 }
 
 void FakeGpiodCalls::release_lines(int request) {
   calls.push_back("release " + std::to_string(request));
   if (!usable(request, "release")) return;
   held_requests.erase(request);
+  close_events(request);
 }
 
 int FakeGpiodCalls::set_levels(int request, const std::vector<int>& levels) {

@@ -4,6 +4,9 @@
 // queues per operation.
 //   list   open gpiochip0   request 0 out 17,27,22 levels 0,0,0
 //   request 0 in pull-up 23,24   set 0 1,0,1   get 1   release 1   close 0
+//   request 0 in pull-up edges 23,24   events 1   drain 1
+// A request with edge events has an eventfd as its event descriptor, which
+// set_input makes readable when a level of the request's lines changes.
 // Every bulk set is also kept as the levels it gave, for decoding.
 //
 // As in libgpiod, open_chip finds a chip by name, /dev path, number or
@@ -52,6 +55,15 @@ class FakeGpiodCalls : public GpiodCalls {
   long set_count = 0;
   long get_count = 0;
 
+  FakeGpiodCalls() = default;
+  ~FakeGpiodCalls() override;
+  FakeGpiodCalls(const FakeGpiodCalls&) = delete;
+  FakeGpiodCalls& operator=(const FakeGpiodCalls&) = delete;
+
+  // The level of input `offset` changes to `level`: an edge event for a held
+  // request with edge events over that line, when the level differs.
+  void set_input(unsigned offset, int level);
+
   std::vector<GpioChipInfo> list_chips() override;
   int open_chip(const std::string& name) override;
   GpioChipInfo chip_info(int chip) override;
@@ -61,6 +73,8 @@ class FakeGpiodCalls : public GpiodCalls {
   void release_lines(int request) override;
   int set_levels(int request, const std::vector<int>& levels) override;
   int get_levels(int request, std::vector<int>* levels) override;
+  int event_descriptor(int request) override;
+  int drain_events(int request) override;
 
  private:
   int answer(const std::string& operation);
@@ -73,6 +87,8 @@ class FakeGpiodCalls : public GpiodCalls {
   std::vector<int> request_chip_; // per request handle: its chip handle
   std::set<int> freed_requests_;  // freed by close_chip
   std::set<int> closed_chips_;
+  std::map<int, int> event_fds_;  // per request with edge events: its eventfd
+  void close_events(int request);
 };
 
 }  // namespace ddsvfo

@@ -19,6 +19,7 @@ struct GpioLineRequest {
   std::vector<unsigned> offsets;
   bool output = false;
   bool pull_up = false;  // inputs only: the bias pull-up (Linux 5.5 and later)
+  bool edge_events = false;  // inputs only: both edges reported (event_descriptor)
   std::vector<int> levels;  // outputs only: the level each line starts at, 0 or 1
 };
 
@@ -63,6 +64,17 @@ class GpiodCalls {
   // gpiod_line_get_value_bulk into `levels` (resized to the request): one
   // ioctl. 0, or -errno.
   virtual int get_levels(int request, std::vector<int>* levels) = 0;
+  // For a request made with edge_events: one descriptor, readable while
+  // edge events of its lines wait to be read (2.x: the request's
+  // gpiod_line_request_get_fd; 1.6, where each line has its own event
+  // descriptor, an epoll descriptor over them). It stays the request's. 0
+  // or more, or -errno.
+  virtual int event_descriptor(int request) = 0;
+  // Reads and drops every edge event waiting, without waiting (2.x:
+  // gpiod_line_request_wait_edge_events with no timeout, then
+  // gpiod_line_request_read_edge_events; 1.6: gpiod_line_event_wait and
+  // gpiod_line_event_read per line). 0, or -errno.
+  virtual int drain_events(int request) = 0;
 };
 
 // The real libgpiod of this machine, for one backend (it holds the chips and

@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 #include <gpiod.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -79,7 +81,9 @@ class RealGpiodCalls : public GpiodCalls {
   void close_chip(int chip) override {
     gpiod_chip*& c = chips_.at(chip);
     for (Request& r : requests_) {
-      if (r.chip == chip) r = Request{};
+      if (r.chip != chip) continue;
+      if (r.events >= 0) ::close(r.events);
+      r = Request{};
     }
     if (c) gpiod_chip_close(c);
     c = nullptr;
@@ -95,19 +99,60 @@ class RealGpiodCalls : public GpiodCalls {
     }
     gpiod_line_request_config config{};
     config.consumer = consumer.c_str();
-    config.request_type = request.output ? GPIOD_LINE_REQUEST_DIRECTION_OUTPUT
-                                         : GPIOD_LINE_REQUEST_DIRECTION_INPUT;
+    config.request_type = request.output        ? GPIOD_LINE_REQUEST_DIRECTION_OUTPUT
+                          : request.edge_events ? GPIOD_LINE_REQUEST_EVENT_BOTH_EDGES
+                                                : GPIOD_LINE_REQUEST_DIRECTION_INPUT;
     config.flags = request.pull_up ? GPIOD_LINE_REQUEST_FLAG_BIAS_PULL_UP : 0;
     const int* levels = request.output ? request.levels.data() : nullptr;
     if (gpiod_line_request_bulk(bulk.get(), &config, levels) < 0) return failed();
-    requests_.push_back({chip, std::move(bulk)});
+    requests_.push_back({chip, std::move(bulk), -1});
     return static_cast<int>(requests_.size() - 1);
   }
 
   void release_lines(int request) override {
     Request& r = requests_.at(request);
     if (r.bulk) gpiod_line_release_bulk(r.bulk.get());
+    if (r.events >= 0) ::close(r.events);
     r = Request{};
+  }
+
+  // Each line requested for events has a descriptor of its own: one epoll
+  // descriptor is readable while any of them is.
+  int event_descriptor(int request) override {
+    Request& r = requests_.at(request);
+    if (!r.bulk) return -EBADF;
+    if (r.events >= 0) return r.events;
+    const int events = epoll_create1(EPOLL_CLOEXEC);
+    if (events < 0) return failed();
+    for (unsigned i = 0; i < gpiod_line_bulk_num_lines(r.bulk.get()); ++i) {
+      const int fd = gpiod_line_event_get_fd(gpiod_line_bulk_get_line(r.bulk.get(), i));
+      epoll_event watch{};
+      watch.events = EPOLLIN;
+      watch.data.fd = fd;
+      if (fd < 0 || epoll_ctl(events, EPOLL_CTL_ADD, fd, &watch) < 0) {
+        const int error = failed();
+        ::close(events);
+        return error;
+      }
+    }
+    r.events = events;
+    return events;
+  }
+
+  int drain_events(int request) override {
+    gpiod_line_bulk* bulk = requests_.at(request).bulk.get();
+    if (!bulk) return -EBADF;
+    const timespec now = {0, 0};
+    for (unsigned i = 0; i < gpiod_line_bulk_num_lines(bulk); ++i) {
+      gpiod_line* line = gpiod_line_bulk_get_line(bulk, i);
+      int waiting;
+      while ((waiting = gpiod_line_event_wait(line, &now)) == 1) {
+        gpiod_line_event event;
+        if (gpiod_line_event_read(line, &event) < 0) return failed();
+      }
+      if (waiting < 0) return failed();
+    }
+    return 0;
   }
 
   int set_levels(int request, const std::vector<int>& levels) override {
@@ -127,6 +172,7 @@ class RealGpiodCalls : public GpiodCalls {
   struct Request {
     int chip = -1;
     std::unique_ptr<gpiod_line_bulk> bulk;
+    int events = -1;  // the epoll descriptor over the lines' events, once asked for
   };
   std::vector<gpiod_chip*> chips_;
   std::vector<Request> requests_;

@@ -166,6 +166,10 @@ class RealGpiodCalls : public GpiodCalls {
         gpiod_line_settings_set_bias(settings.get(), GPIOD_LINE_BIAS_PULL_UP) < 0) {
       return failed();
     }
+    if (request.edge_events &&
+        gpiod_line_settings_set_edge_detection(settings.get(), GPIOD_LINE_EDGE_BOTH) < 0) {
+      return failed();
+    }
     // Line by line, so that each output starts at its own level.
     for (std::size_t i = 0; i < request.offsets.size(); ++i) {
       if (request.output) {
@@ -198,6 +202,26 @@ class RealGpiodCalls : public GpiodCalls {
     if (r.lines) gpiod_line_request_release(r.lines);
     r.lines = nullptr;
     r.chip = -1;
+  }
+
+  int event_descriptor(int request) override {
+    Request& r = requests_.at(request);
+    if (!r.lines) return -EBADF;
+    const int fd = gpiod_line_request_get_fd(r.lines);
+    return fd < 0 ? failed() : fd;
+  }
+
+  int drain_events(int request) override {
+    Request& r = requests_.at(request);
+    if (!r.lines) return -EBADF;
+    std::unique_ptr<gpiod_edge_event_buffer, void (*)(gpiod_edge_event_buffer*)> buffer(
+        gpiod_edge_event_buffer_new(16), gpiod_edge_event_buffer_free);
+    if (!buffer) return failed();
+    int waiting;
+    while ((waiting = gpiod_line_request_wait_edge_events(r.lines, 0)) == 1) {
+      if (gpiod_line_request_read_edge_events(r.lines, buffer.get(), 16) < 0) return failed();
+    }
+    return waiting < 0 ? failed() : 0;
   }
 
   // The values go by offset, whatever order the request keeps its lines in.

@@ -183,20 +183,28 @@ bool GpioPort::open_lines(std::string* reason, std::string* fix) {
   }
   outputs_ = out;
 
+  // Both edges of the inputs are reported, so that external selection can
+  // sleep until a selector line changes; a kernel older than 5.5 knows no
+  // line bias (the inputs then need pull-ups of their own), and a chip that
+  // cannot report edges has its inputs polled.
   GpioLineRequest inputs;
   inputs.offsets = {l.sel12, l.sel13};
-  inputs.pull_up = true;
-  int in = gpiod_.request_lines(chip_, inputs, kConsumer);
-  if (in == -EINVAL || in == -EOPNOTSUPP) {
-    // A kernel older than 5.5 knows no line bias; the selector inputs then
-    // need pull-ups of their own, and the DDS still works.
-    inputs.pull_up = false;
+  int in = -EINVAL;
+  for (const auto& [pull_up, edges] : {std::pair{true, true}, std::pair{false, true},
+                                      std::pair{true, false}, std::pair{false, false}}) {
+    inputs.pull_up = pull_up;
+    inputs.edge_events = edges;
     in = gpiod_.request_lines(chip_, inputs, kConsumer);
+    if (in != -EINVAL && in != -EOPNOTSUPP && in != -ENXIO) break;
   }
   if (in < 0) {
     *reason = "lines " + joined(inputs.offsets) + ": " + errno_text(-in);
     *fix = lines_fix(-in, options_.gpio_group);
     return false;
+  }
+  if (inputs.edge_events) {
+    const int events = gpiod_.event_descriptor(in);
+    events_ = events < 0 ? -1 : events;
   }
   inputs_ = in;
   return true;
@@ -206,7 +214,7 @@ void GpioPort::release() {
   if (inputs_ >= 0) gpiod_.release_lines(inputs_);
   if (outputs_ >= 0) gpiod_.release_lines(outputs_);
   if (chip_ >= 0) gpiod_.close_chip(chip_);
-  inputs_ = outputs_ = chip_ = -1;
+  inputs_ = outputs_ = chip_ = events_ = -1;
 }
 
 void GpioPort::stopped(int error) {
@@ -220,6 +228,11 @@ void GpioPort::write_data(std::uint8_t value) {
   levels_[1] = (value >> 1) & 1;
   levels_[2] = (value >> 2) & 1;
   if (const int r = gpiod_.set_levels(outputs_, levels_); r < 0) stopped(-r);
+}
+
+void GpioPort::take_status_change() {
+  if (inputs_ < 0 || events_ < 0) return;
+  if (const int r = gpiod_.drain_events(inputs_); r < 0) stopped(-r);
 }
 
 std::uint8_t GpioPort::read_status() {

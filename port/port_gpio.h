@@ -80,7 +80,7 @@ class GpioPort : public PortBackend {
   // Opens the chip and requests the outputs together, all low at first (as
   // a Raspberry Pi's GPIO17, 27 and 22 idle after boot, inputs with
   // pull-downs, so that taking them makes no edge), then the inputs with
-  // pull-ups; once, later selections keep them. Fails with one line for the
+  // pull-ups and both edges reported; once, later selections keep them. Fails with one line for the
   // operator with the usual fix.
   Status select_port(const PrinterPort& port) override;
   // After the first success with a chip named by the options that is no
@@ -100,6 +100,13 @@ class GpioPort : public PortBackend {
   // or get failed).
   std::string describe() const override;
   bool available() const override { return outputs_ >= 0; }
+  // The inputs' edge-event descriptor while the lines are held and the chip
+  // reports edges; else -1, and the inputs are polled.
+  int status_change_descriptor() override { return inputs_ >= 0 ? events_ : -1; }
+  // Drops the edge events waiting, so that the next read_status takes the
+  // levels as they are now, the last of a bounce. A failure releases the
+  // lines as a failed get does.
+  void take_status_change() override;
 
  private:
   void release();
@@ -122,6 +129,7 @@ class GpioPort : public PortBackend {
   int chip_ = -1;
   int outputs_ = -1;
   int inputs_ = -1;
+  int events_ = -1;  // the inputs' edge-event descriptor, or -1
   std::string problem_ = "no port selected";  // why the last selection failed
   std::vector<int> levels_ = std::vector<int>(3);
   std::vector<int> read_ = std::vector<int>(2);

@@ -1,5 +1,7 @@
 #include "port/port_gpio.h"
 
+#include <poll.h>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -28,10 +30,53 @@ TEST(GpioPort, RequestsTheThreeOutputsTogetherThenTheInputsWithPullUps) {
   EXPECT_EQ(port.describe(), "not available: no port selected");
   EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
   EXPECT_EQ(gpiod.calls, (Calls{"list", "open gpiochip0", "request 0 out 17,27,22 levels 0,0,0",
-                                "request 0 in pull-up 23,24"}));
+                                "request 0 in pull-up edges 23,24", "events 1"}));
   EXPECT_EQ(port.describe(), "gpiochip0 [pinctrl-bcm2835] lines 17,27,22,23,24 (gpio)");
   EXPECT_EQ(port.select_port(printer_port(1)).message(), "");  // another port number: the same lines, kept
-  EXPECT_EQ(gpiod.calls.size(), 4u);
+  EXPECT_EQ(gpiod.calls.size(), 5u);
+}
+
+bool readable(int fd) {
+  pollfd watch = {fd, POLLIN, 0};
+  return poll(&watch, 1, 0) == 1 && (watch.revents & POLLIN) != 0;
+}
+
+// The inputs' edges make the change descriptor readable; taking the change
+// drains the events, and the read that follows gives the last level of a
+// bounce. A chip that reports no edges leaves the inputs to be polled.
+TEST(GpioPort, SelectorEdgesAreSignalledAndTheLastLevelRead) {
+  FakeGpiodCalls gpiod;
+  gpiod.inputs = {{23, 0}, {24, 0}};
+  GpioPort port(gpiod, GpioOptions{});
+  EXPECT_EQ(port.status_change_descriptor(), -1);  // nothing held yet
+  ASSERT_EQ(port.select_port(printer_port(2)).message(), "");
+  const int fd = port.status_change_descriptor();
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(port.read_status(), 0xCF);  // VFO A
+  EXPECT_FALSE(readable(fd));
+  gpiod.set_input(24, 1);  // a bounce of SEL13 ending high
+  gpiod.set_input(24, 0);
+  gpiod.set_input(24, 1);
+  EXPECT_TRUE(readable(fd));
+  port.take_status_change();
+  EXPECT_FALSE(readable(fd));
+  EXPECT_EQ(port.read_status(), 0xDF);  // VFO B
+  EXPECT_EQ(gpiod.calls.back(), "get 1");
+  EXPECT_EQ(gpiod.calls[gpiod.calls.size() - 2], "drain 1");
+
+  gpiod.answers["drain"] = {-ENODEV};  // the chip went away
+  gpiod.set_input(23, 1);
+  port.take_status_change();
+  EXPECT_FALSE(port.available());
+  EXPECT_EQ(port.status_change_descriptor(), -1);
+  EXPECT_EQ(port.read_status(), 0xFF);
+
+  FakeGpiodCalls no_edges;
+  no_edges.answers["request"] = {0, -ENXIO, -ENXIO};
+  GpioPort polled(no_edges, GpioOptions{});
+  ASSERT_EQ(polled.select_port(printer_port(2)).message(), "");
+  EXPECT_EQ(no_edges.calls.back(), "request 0 in pull-up 23,24");
+  EXPECT_EQ(polled.status_change_descriptor(), -1);
 }
 
 TEST(GpioPort, EveryWriteIsOneBulkSetOfSdataSclkFsync) {
@@ -95,7 +140,8 @@ TEST(GpioPort, ChipAndLinesFromTheOptions) {
   port.write_data(0x05);
   EXPECT_EQ(port.read_status(), 0xEF);
   EXPECT_EQ(gpiod.calls, (Calls{"open /dev/gpiochip4", "request 0 out 5,6,13 levels 0,0,0",
-                                "request 0 in pull-up 19,26", "set 0 1,0,1", "get 1"}));
+                                "request 0 in pull-up edges 19,26", "events 1", "set 0 1,0,1",
+                                "get 1"}));
 }
 
 TEST(GpioPort, KernelWithoutLineBiasGetsPlainInputs) {
@@ -104,7 +150,8 @@ TEST(GpioPort, KernelWithoutLineBiasGetsPlainInputs) {
   GpioPort port(gpiod, GpioOptions{});
   EXPECT_EQ(port.select_port(printer_port(2)).message(), "");
   EXPECT_EQ(gpiod.calls, (Calls{"list", "open gpiochip0", "request 0 out 17,27,22 levels 0,0,0",
-                                "request 0 in pull-up 23,24", "request 0 in 23,24"}));
+                                "request 0 in pull-up edges 23,24", "request 0 in edges 23,24",
+                                "events 1"}));
 }
 
 TEST(GpioPort, FailuresNameTheChipTheReasonAndTheFix) {
