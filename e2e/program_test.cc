@@ -320,37 +320,46 @@ TEST_F(Program, AbsurdWindowSizesLeaveTheScreenToTheNextRealOne) {
   EXPECT_EQ(session->wait_exit(), 0);
 }
 
-// F5 whose bytes come 30 ms apart, over a slow link: with ESCDELAY at 100 ms
-// it is F5 and opens the offset prompt; with the default 25 ms its Esc is a
-// lone Esc, which saves and ends the program.
-TEST_F(Program, EscDelayFromTheEnvironmentJoinsASlowFunctionKey) {
-  const struct {
-    const char* escdelay;  // nullptr: not set
-    bool prompt;
-  } kCases[] = {{"ESCDELAY=100", true}, {nullptr, false}, {"ESCDELAY=x", false}};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.escdelay ? c.escdelay : "no ESCDELAY");
-    write_settings(default_settings());
-    TerminalSession::Options options;
-    options.directory = dir_.path();
-    options.args = {"--port=sim"};
-    if (c.escdelay) options.environment = {c.escdelay};
-    TerminalSession session(options);
-    ASSERT_TRUE(session.wait_for_text(kTitle));
+// F5 whose bytes come `gap_ms` apart, over a slow link, to a program with
+// `escdelay` in its environment (nullptr: not set): F5 opens the offset
+// prompt; a lone Esc saves and ends the program.
+void send_split_f5(const ScratchDirectory& dir, const char* escdelay, int gap_ms, bool prompt) {
+  SCOPED_TRACE(std::string(escdelay ? escdelay : "no ESCDELAY") + ", " + std::to_string(gap_ms) +
+               " ms");
+  put_file(dir.file("SETTINGS.VFO"), bytes_of(default_settings()));
+  TerminalSession::Options options;
+  options.directory = dir.path();
+  options.args = {"--port=sim"};
+  if (escdelay) options.environment = {escdelay};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.wait_for_text(kTitle));
+  session.settle();
+  session.send("\x1b");
+  usleep(static_cast<useconds_t>(gap_ms) * 1000);
+  session.send("[15~");
+  if (prompt) {
+    EXPECT_TRUE(session.wait_for_text("Enter new offset for VFO A [kHz]: "))
+        << session.screen_text();
+    EXPECT_TRUE(session.running());
+    session.send(keys::kEnter);  // an empty line keeps the offset
     session.settle();
-    session.send("\x1b");
-    usleep(30000);
-    session.send("[15~");
-    if (c.prompt) {
-      EXPECT_TRUE(session.wait_for_text("Enter new offset for VFO A [kHz]: "))
-          << session.screen_text();
-      EXPECT_TRUE(session.running());
-      session.send(keys::kEnter);  // an empty line keeps the offset
-      session.settle();
-      session.send(keys::kEsc);
-    }
-    EXPECT_EQ(session.wait_exit(), 0);
+    session.send(keys::kEsc);
   }
+  EXPECT_EQ(session.wait_exit(), 0);
+}
+
+// With ESCDELAY at 100 ms a 30 ms gap is F5, a 400 ms gap a lone Esc.
+TEST_F(Program, EscDelayFromTheEnvironmentJoinsASlowFunctionKey) {
+  send_split_f5(dir_, "ESCDELAY=100", 30, true);
+  send_split_f5(dir_, "ESCDELAY=100", 400, false);
+}
+
+// Without ESCDELAY, or with one that is no number, the delay stays 25 ms: a
+// 30 ms gap is a lone Esc.
+TEST_F(Program, EscDelayDefaultSplitsAFunctionKeyAt25Ms) {
+  if (program_emulated()) GTEST_SKIP() << "under an emulator the program's timing is too slow for a 5 ms margin";
+  send_split_f5(dir_, nullptr, 30, false);
+  send_split_f5(dir_, "ESCDELAY=x", 30, false);
 }
 
 TEST_F(Program, TraceDecodesToTheChipsStateAfterStartUpAndOneStep) {
