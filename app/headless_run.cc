@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/settings_report.h"
+#include "base/extended.h"
 #include "console/console.h"
+#include "console/number_format.h"
 #include "console/wait_source.h"
 
 namespace ddsvfo {
@@ -36,6 +38,14 @@ std::string kilohertz(std::int32_t hertz) {
   std::string decimals = std::to_string(magnitude % 1000);
   decimals.insert(0, 3 - decimals.size(), '0');
   return (hertz < 0 ? "-" : "") + std::to_string(magnitude / 1000) + "." + decimals;
+}
+
+// Hertz, 0 or more, as megahertz with six decimals, as row 17 shows them:
+// "7.074000".
+std::string megahertz(long long hertz) {
+  std::string micro = std::to_string(hertz % 1'000'000);
+  micro.insert(0, 6 - micro.size(), '0');
+  return std::to_string(hertz / 1'000'000) + "." + micro;
 }
 
 }  // namespace
@@ -93,7 +103,34 @@ std::string HeadlessRun::vfo_text() const {
   std::string text = std::string("VFO ") + static_cast<char>('A' + s.selected_vfo) + " = " +
                      kilohertz(s.frequency[s.selected_vfo]) + " kHz";
   if (s.external_select) text += ", selected by the pins";
+  if (station_.transmit.split && station_.transmit.ptt) {
+    const int tx = station_.transmit.tx_vfo;
+    text += std::string(", TX on VFO ") + static_cast<char>('A' + tx) + " = " +
+            kilohertz(s.frequency[tx]) + " kHz";
+  }
   return text;
+}
+
+std::string HeadlessRun::port_text() const {
+  const std::string chip =
+      station_.chip_label.empty() ? std::string() : std::string(station_.chip_label) + ": ";
+  return "port: " + chip + port_.describe();
+}
+
+std::string HeadlessRun::output_text() const {
+  const std::string name(station_.chip_label.empty() ? "DDS" : station_.chip_label);
+  const SelectedOutput output = station_.selected_output();
+  if (!output.fits) {
+    return name + " output " + format_fixed(output.output / Extended(1'000'000), 0, 6) +
+           " MHz is " + (output.output.signbit() ? "below -" : "above ") +
+           format_fixed(station_.output_ceiling() / Extended(1'000'000), 0, 6) +
+           " MHz: DDS stopped";
+  }
+  const Extended made =
+      Extended(output.word) * station_.settings.dds_clock / station_.full_scale();
+  const std::int32_t hertz = round_to_word(made);  // |made| < dds_clock / 2
+  return name + " output " + megahertz(std::llabs(static_cast<long long>(hertz))) + " MHz" +
+         (output.word < 0 ? " (negative word)" : "");
 }
 
 void HeadlessRun::notify(const std::string& state) {
@@ -101,10 +138,18 @@ void HeadlessRun::notify(const std::string& state) {
 }
 
 void HeadlessRun::look_for_changes() {
-  const std::string port_line = "port: " + port_.describe();
+  const std::string port_line = port_text();
   if (port_line != port_line_) {
     log_.line(port_line);
     port_line_ = port_line;
+  }
+  // The chip stopping, and making an output again, as row 17 says them;
+  // a retune that keeps it running is the VFO's line below.
+  const std::string output_line = output_text();
+  const bool stopped = !station_.selected_output().fits;
+  if (stopped != stopped_) {
+    log_.line(stopped ? output_line : output_line + ": DDS running again");
+    stopped_ = stopped;
   }
   const std::string vfo_line = vfo_text();
   if (vfo_line != vfo_line_) {
@@ -146,7 +191,7 @@ void HeadlessRun::run() {
   LogOutput out(log_);
   report_settings_load(settings_file_.load(station_), settings_file_.path(), out);
   link_.initialise();
-  port_line_ = "port: " + port_.describe();
+  port_line_ = port_text();
   log_.line(port_line_);
   if (!link_.port_problem().empty()) log_.line(link_.port_problem());
   const std::string listening = network_.status_text();

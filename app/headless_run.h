@@ -51,8 +51,12 @@ class HeadlessRun {
   // What the log could not be told before the end: a trace's losses.
   std::string exit_report();
   // "VFO A = 7074.000 kHz", with ", selected by the pins" in external
-  // selection mode.
+  // selection mode, and ", TX on VFO B = 7100.000 kHz" while PTT is keyed.
   std::string vfo_text() const;
+  // "port: simulated", "port: AD9833: simulated": row 21's text.
+  std::string port_text() const;
+  // Row 17's text: "AD9833 output 7.074000 MHz", or why the DDS is stopped.
+  std::string output_text() const;
   // Before each wait, after the pass: logs and notifies what changed.
   void look_for_changes();
   void notify(const std::string& state);
@@ -69,6 +73,7 @@ class HeadlessRun {
   ServiceNotifier& notifier_;
   std::unique_ptr<Watch> watch_;
   bool ready_ = false;
+  bool stopped_ = false;  // the DDS sleeps: its output cannot be made
   std::string vfo_line_;
   std::string status_;
   std::string port_line_;

@@ -355,6 +355,40 @@ TEST(Headless, ThePinsSelectTheVfoInExternalMode) {
   EXPECT_EQ(program.stop(SIGTERM), 128 + SIGTERM);
 }
 
+// The log says what row 17 and the VFO lines would: the chip before the
+// port, the DDS stopped for an output it cannot make and running again,
+// and the VFO on the air while PTT is keyed (here until rigctl leaves).
+TEST(Headless, TheLogNamesTheChipTheStoppedDdsAndTheVfoOnTheAir) {
+  ScratchDirectory dir;
+  VfoSettings s = station_settings();
+  s.frequency[1] = 0;
+  s.offset[1] = Extended(30'000'000);  // above the 24.999999 MHz ceiling at any frequency
+  put_file(dir.file("SETTINGS.VFO"), bytes_of(s));
+  HeadlessProgram program(dir, {"--headless", "--port=sim", "--chip=ad9833", "--rigctld=127.0.0.1:0"});
+  ASSERT_TRUE(program.started());
+  EXPECT_FALSE(program.wait_for_line("port: AD9833: simulated").empty()) << program.err();
+  const std::vector<std::string> listening = program.wait_for_line("rigctld on (127\\.0\\.0\\.1:[0-9]+)");
+  ASSERT_FALSE(listening.empty()) << program.err();
+
+  EXPECT_EQ(rigctl(listening[1], {"V", "VFOB", "V", "VFOA"}, program).status, 0);
+  EXPECT_FALSE(program
+                   .wait_for_line("AD9833 output 30\\.000000 MHz is above 24\\.999999 MHz: DDS stopped\n"
+                                  "VFO B = 0\\.000 kHz\n"
+                                  "AD9833 output 3\\.573000 MHz: DDS running again\n"
+                                  "VFO A = 3573\\.000 kHz")
+                   .empty())
+      << program.err();
+
+  EXPECT_EQ(rigctl(listening[1], {"S", "1", "VFOC", "T", "1"}, program).status, 0);
+  EXPECT_FALSE(program
+                   .wait_for_line("VFO A = 3573\\.000 kHz, TX on VFO C = 136\\.500 kHz\n"
+                                  "(client .* gone\n)?VFO A = 3573\\.000 kHz")
+                   .empty())
+      << program.err();
+  EXPECT_EQ(program.stop(SIGTERM), 128 + SIGTERM);
+  EXPECT_TRUE(plain_lines(program.err())) << program.err();
+}
+
 // SIGINT ends at once without saving, as Ctrl-C does on the terminal.
 TEST(Headless, SigintEndsWithoutSaving) {
   ScratchDirectory dir;
