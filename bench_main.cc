@@ -146,14 +146,24 @@ void pass_rows(const Results& results) {
     const Spread port = spread_of(calls->repeats);
     const std::string against = std::to_string(ddsvfo::kWritesPerLoad) +
                                 fmt(" ioctls %.1f us", port.med * 1e6);
+    // The probe needs the trace to see a load's end; what the trace adds
+    // to a load (measured in this run) is taken off.
+    const Result* plain = find(results, "BM_FrequencyLoad");
+    const Result* traced = find(results, "BM_TracedFrequencyLoad");
+    const double trace_us = plain && traced ? (spread_of(traced->repeats).med -
+                                               spread_of(plain->repeats).med) * 1e6
+                                            : 0;
     for (const auto& [key, what, bound] :
          {std::tuple{"cold_us", "whole pass, cold (a key per 50 ms)", 0.20},
           std::tuple{"hot_us", "whole pass, hot (slope over bursts)", 0.03}}) {
-      const auto pass = counters(whole, key);
-      if (!pass) continue;
-      const double ratio = pass->med / (port.med * 1e6);
-      row(what, spread_text(*pass, "%.1f", " us"), against, fmt("%.1f %%", 100 * ratio),
+      const auto raw = counters(whole, key);
+      if (!raw) continue;
+      const Spread pass{raw->min - trace_us, raw->med - trace_us, raw->max - trace_us};
+      const double ratio = pass.med / (port.med * 1e6);
+      row(what, spread_text(pass, "%.1f", " us"), against, fmt("%.1f %%", 100 * ratio),
           fmt("<= %.0f %%", 100 * bound), ratio <= bound);
+      row("  as probed, with the trace", spread_text(*raw, "%.1f", " us"),
+          fmt("the trace adds %.1f us", trace_us), "", "", -1);
     }
     if (const auto shown = counters(whole, "cold_shown_us")) {
       row("  cold: from the read to the terminal write", spread_text(*shown, "%.1f", " us"), "",

@@ -9,13 +9,14 @@
 #include "dds/line_driver.h"
 #include "port/port_io.h"
 #include "port/port_sim.h"
+#include "port/port_trace.h"
 
 namespace ddsvfo {
 namespace {
 
 // A link of its own on the simulator, port 2 selected.
 struct SimLink {
-  SimLink(SimPort* port, std::uint16_t slowdown) : io(port) {
+  SimLink(PortBackend* port, std::uint16_t slowdown) : io(port) {
     station.settings = default_settings();
     station.settings.slowdown = slowdown;
     (void)io.select_port(2);
@@ -59,6 +60,24 @@ void BM_FrequencyLoad(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrequencyLoad)->Repetitions(5);
+
+// The same load traced to /dev/null, as the whole-pass benchmark runs the
+// program: what the trace adds to a load (its lines formatted, one write).
+void BM_TracedFrequencyLoad(benchmark::State& state) {
+  std::unique_ptr<TracePort> trace;
+  if (!TracePort::open("/dev/null", std::make_unique<SimPort>(""), &trace).ok()) {
+    state.SkipWithError("cannot trace to /dev/null");
+    return;
+  }
+  SimLink sim(trace.get(), 0);
+  sim.link.lines().set_latch(0x06);
+  std::int32_t word = 23'450'521;
+  for (auto _ : state) {
+    sim.link.load_frequency(word);
+    ++word;
+  }
+}
+BENCHMARK(BM_TracedFrequencyLoad)->Repetitions(5);
 
 }  // namespace
 }  // namespace ddsvfo

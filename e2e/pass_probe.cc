@@ -3,8 +3,8 @@
 // benchmark: it notes the time at the start of every read of standard input
 // (a key arrives) and at the start of every write to the port trace, which
 // the trace makes once at the end of each load, just after the load's last
-// port write, and at the end of every write to the terminal ("T"). At the
-// exit it writes the notes, one "R ns", "W ns" or "T ns" line
+// port write, and at the start of every write to the terminal ("S"). At the
+// exit it writes the notes, one "R ns", "W ns" or "S ns" line
 // each, to the file DDSVFO_PROBE_OUT names. The trace is the file
 // DDSVFO_PROBE_TRACE names (the program's --trace). Nothing else changes:
 // every call goes on to the C library's own.
@@ -27,8 +27,6 @@ struct Note {
 constexpr int kNotes = 1 << 16;
 Note g_notes[kNotes];
 int g_count = 0;
-int g_trace_fd = -1;     // known once a write to it was seen
-int g_not_trace_fd = -1;  // the last descriptor looked at that was not the trace
 
 long long now_ns() {
   timespec t;
@@ -43,22 +41,36 @@ void note(char kind) {
 using ReadFunction = ssize_t (*)(int, void*, size_t);
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
 
-bool is_trace(int fd) {
-  if (fd == g_trace_fd) return true;
-  if (fd <= STDERR_FILENO || fd == g_not_trace_fd) return false;
-  const char* trace = std::getenv("DDSVFO_PROBE_TRACE");
-  char link[64], path[PATH_MAX];
+// What each descriptor is, looked up at its first write (the link in
+// /proc/self/fd) and kept: 0 unknown, 1 the trace, 2 the terminal (what
+// standard output is, even through another descriptor), 3 anything else.
+constexpr int kKinds = 256;
+char g_kind[kKinds];
+
+bool link_of(int fd, char (&path)[PATH_MAX]) {
+  char link[64];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t n = readlink(link, path, sizeof path - 1);
-  if (trace == nullptr || n <= 0) return false;
+  if (n <= 0) return false;
   path[n] = '\0';
-  char wanted[PATH_MAX];
-  if (realpath(trace, wanted) != nullptr && std::strcmp(path, wanted) == 0) {
-    g_trace_fd = fd;
-    return true;
+  return true;
+}
+
+int kind_of(int fd) {
+  if (fd < 0 || fd >= kKinds) return 3;
+  if (g_kind[fd] != 0) return g_kind[fd];
+  char path[PATH_MAX], terminal[PATH_MAX], wanted[PATH_MAX];
+  int kind = 3;
+  const char* trace = std::getenv("DDSVFO_PROBE_TRACE");
+  if (link_of(fd, path)) {
+    if (trace != nullptr && realpath(trace, wanted) != nullptr && std::strcmp(path, wanted) == 0) {
+      kind = 1;
+    } else if (link_of(STDOUT_FILENO, terminal) && std::strcmp(path, terminal) == 0) {
+      kind = 2;
+    }
   }
-  g_not_trace_fd = fd;
-  return false;
+  g_kind[fd] = static_cast<char>(kind);
+  return kind;
 }
 
 __attribute__((destructor)) void write_notes() {
@@ -80,12 +92,8 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
 
 extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
   static const auto real = reinterpret_cast<WriteFunction>(dlsym(RTLD_NEXT, "write"));
-  if (is_trace(fd)) note('W');
-  if (fd == STDOUT_FILENO) {
-    note('S');
-    const ssize_t n = real(fd, buffer, size);
-    note('T');
-    return n;
-  }
+  const int kind = kind_of(fd);
+  if (kind == 1) note('W');
+  if (kind == 2) note('S');
   return real(fd, buffer, size);
 }
