@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,12 +149,7 @@ TEST(SettingsFileAttack, ClientsHoldingEveryDescriptorDoNotStopTheSave) {
   int served = 0;
   for (int i = 0; i < 20; ++i) {
     clients.push_back(std::make_unique<LoopbackClient>(port));
-    if (!clients.back()->connected()) {
-      // A loaded machine may refuse a connection outright (the backlog of
-      // a program that has no descriptor left): the limit is reached too.
-      std::cerr << "client " << i << " not connected: " << std::strerror(errno) << "\n";
-      break;
-    }
+    ASSERT_TRUE(clients.back()->connected());
     if (clients.back()->exchange("f\n", 2, pump).size() == 2) ++served;
   }
   EXPECT_GT(served, 0) << "served " << served;
