@@ -129,6 +129,12 @@ TEST(SettingsFileAttack, AnotherUsersLinkInAStickyDirectoryIsNotFollowed) {
 // refuses them take every descriptor the program could have; Esc must
 // still save, the clients and the server being closed first.
 TEST(SettingsFileAttack, ClientsHoldingEveryDescriptorDoNotStopTheSave) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' run-time probes memory through a pipe of its own: with
+  // no descriptor left it takes every object for unreadable and reports a
+  // false invalid vptr at the next virtual call.
+  GTEST_SKIP() << "the sanitizers' run-time needs descriptors of its own";
+#endif
   ScratchDirectory dir;
   put_file(dir.file("SETTINGS.VFO"), kDefaultBytes);
   const int port = free_loopback_port();
