@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/exit_report.h"
 #include "app/settings_report.h"
 #include "base/extended.h"
 #include "console/console.h"
@@ -85,17 +86,7 @@ HeadlessRun::~HeadlessRun() {
 }
 
 std::string HeadlessRun::exit_report() {
-  port_.flush();
-  const std::string losses = port_.losses();
-  std::string report;
-  std::size_t begin = 0;
-  while (begin < losses.size()) {
-    std::size_t end = losses.find('\n', begin);
-    if (end == std::string::npos) end = losses.size();
-    report += "ddsvfo: " + losses.substr(begin, end - begin) + "\n";
-    begin = end + 1;
-  }
-  return report;
+  return port_exit_report(port_);
 }
 
 std::string HeadlessRun::vfo_text() const {

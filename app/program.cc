@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/exit_report.h"
 #include "app/main_loop.h"
 #include "app/settings_report.h"
 #include "console/console.h"
@@ -20,17 +21,7 @@ Program::Program(Console& console, PortBackend* port, NetControl& network,
 }
 
 std::string Program::exit_report() {
-  port_.flush();
-  const std::string losses = port_.losses();
-  std::string report;
-  std::size_t begin = 0;
-  while (begin < losses.size()) {
-    std::size_t end = losses.find('\n', begin);
-    if (end == std::string::npos) end = losses.size();
-    report += "ddsvfo: " + losses.substr(begin, end - begin) + "\n";
-    begin = end + 1;
-  }
-  return report;
+  return port_exit_report(port_);
 }
 
 // Every end but the break key: the settings saved as the operator left them,
