@@ -25,6 +25,7 @@
 #include "core/settings.h"
 #include "dds/chip_model.h"
 #include "dds/trace_reader.h"
+#include "e2e/output_words.h"
 #include "service/service_notifier.h"
 #include "testing/child_process.h"
 #include "testing/elapsed_ms.h"
@@ -56,21 +57,6 @@ VfoSettings station_settings() {
   s.slowdown = 0;
   s.frequency[0] = 3'573'000;
   return s;
-}
-
-// The frequency words the chip put on its output, one per switch of its
-// output register (0x5000 or 0x5800), in order.
-std::vector<std::uint32_t> output_words(const std::string& trace) {
-  std::vector<std::uint8_t> bytes;
-  int bad_line = 0;
-  EXPECT_TRUE(parse_trace(trace, &bytes, &bad_line)) << "line " << bad_line;
-  ChipModel chip;
-  chip.feed_all(bytes, 0xFF);  // the default mask
-  std::vector<std::uint32_t> words;
-  for (const ChipModel::Step& step : chip.history()) {
-    if (step.word == 0x5000 || step.word == 0x5800) words.push_back(step.output_word);
-  }
-  return words;
 }
 
 // The service manager's end of NOTIFY_SOCKET: a datagram socket in `dir`.

@@ -26,6 +26,7 @@
 #include "core/station.h"
 #include "dds/chip_model.h"
 #include "dds/trace_reader.h"
+#include "e2e/output_words.h"
 #include "e2e/loopback_client.h"
 #include "e2e/program_start.h"
 #include "e2e/terminal_session.h"
@@ -60,22 +61,6 @@ VfoSettings network_settings() {
   s.frequency[0] = 3'573'000;
   s.frequency[1] = 1'840'000;
   return s;
-}
-
-// The frequency words the chip put on its output, one per switch of its
-// output register (0x5000 or 0x5800), in order.
-std::vector<std::uint32_t> output_words(const std::string& trace) {
-  std::vector<std::uint8_t> bytes;
-  int bad_line = 0;
-  EXPECT_TRUE(parse_trace(trace, &bytes, &bad_line)) << "line " << bad_line;
-  ChipModel chip;
-  chip.feed_all(bytes, 0xFF);  // the default mask
-  EXPECT_EQ(chip.dropped_frames(), 0);
-  std::vector<std::uint32_t> words;
-  for (const ChipModel::Step& step : chip.history()) {
-    if (step.word == 0x5000 || step.word == 0x5800) words.push_back(step.output_word);
-  }
-  return words;
 }
 
 class NetworkControl : public testing::Test {
