@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two set-up commands of the README (./run and ./test, which install make
 # too, then call these), and a few more for developers.
 #   make run      install what running needs, build build/ddsvfo, start it here

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark binary's entry: runs every benchmark as usual, then prints
 // one table of the figures, each goal judged by the one rule of kRule.
 #include <benchmark/benchmark.h>

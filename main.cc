@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ddsvfo: a radio VFO from an AD9832/AD9835 DDS on the PC printer port.
 #include "app/ddsvfo_main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program behind main(): parse the command line, choose the
 // terminal and port backends, run the start-up and exit sequence.
 #ifndef DDSVFO_APP_DDSVFO_MAIN_H_

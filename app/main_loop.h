@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main loop: one event per pass. A pass clamps the frequencies, redraws
 // the values panel and loads the selected VFO's tuning word into the DDS;
 // then the loop waits for an event and acts on it: a key, in external

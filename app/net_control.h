@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Network control: the rigctld-compatible server of net/ over the program's
 // own state, served by the program's one wait. Off unless the command line
 // asks for it; then clients read and set the displayed frequency of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line. With no arguments the program runs as it always has;
 // the options choose how the printer port is reached, which DDS chip is on
 // its lines, and whether network

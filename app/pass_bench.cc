@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The software of one main-loop pass, without its port traffic: clamp the
 // four VFOs, redraw the values panel into the screen model, compute the
 // tuning word, with the program's own functions. Set against the cost of the

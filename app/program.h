@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start-up and exit sequence over the console and the port
 // backend that app/ chose: load the settings, initialise the DDS, pause when
 // the operator has messages to read, run the main loop, save, sign off. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A loaded record with values no key or prompt can make: each bad field is
 // replaced by its default, every other byte is kept, the operator is told,
 // and nothing downstream faults on what the file held.

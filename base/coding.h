@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed-width little-endian integers in byte buffers, byte by byte, whatever
 // the machine's own byte order: the one way the settings file's fields are
 // written and read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 80-bit extended real of the settings file and of all the program's real
 // arithmetic, the same on every machine whatever its own floating point.
 //

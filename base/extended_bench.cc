@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The extended real's operations one by one, as the tuning word and the
 // screen use them.
 #include <benchmark/benchmark.h>

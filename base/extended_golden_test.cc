@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The golden file of the extended real: cases of every operation with the
 // results the x87 unit of an x86-64 machine gave, replayed here on whatever
 // machine runs the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The extended type against the x87 unit of this x86-64 machine, on random
 // and edge-case operands of every operation: bit for bit the same results.
 // (The long run of millions per operation is testing/extended_x87_check.)

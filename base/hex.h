@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Upper-case hexadecimal digits, the way the screen, the trace and the
 // messages write bytes and addresses.
 #ifndef DDSVFO_BASE_HEX_H_

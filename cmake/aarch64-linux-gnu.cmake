@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiling for 64-bit Arm Linux (a Raspberry Pi, for one) with Debian's
 # cross compiler, against the arm64 libraries of Debian multiarch
 # (`dpkg --add-architecture arm64`; scripts/install-deps aarch64 installs them).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console front: the screen model, the break key, the one wait and the
 // keyboard helpers over the backend. The line editor lives in
 // line_editor.cc.

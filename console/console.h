@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Console services: the text screen, keyboard and cursor as the rest of the
 // program uses them, over the terminal backend that app/ chose. Positions
 // are (column, row), 1-based, on an 80 x 25 screen; colours are PC palette

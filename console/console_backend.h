@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal seam. The console operations keep the screen model and the
 // number rules themselves; a backend only shows the model, delivers keys and
 // reports the signals that concern the terminal. Two backends exist: ncurses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line editor of Console::read_line, with the DOS template keys: the
 // previous line returned serves as a template, and the character at the
 // current length of the line is the next one Ctrl-D brings back.

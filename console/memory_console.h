@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An in-memory console backend for tests: presents nothing (tests read the
 // screen model through Console::screen()), takes its keys and signals from a
 // script, and throws ConsoleExit where a terminal would end the program.

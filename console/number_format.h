@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number to text, as the console writes numbers.
 #ifndef DDSVFO_CONSOLE_NUMBER_FORMAT_H_
 #define DDSVFO_CONSOLE_NUMBER_FORMAT_H_

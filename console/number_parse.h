@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text to number, for the operator's entries. Both parsers take the whole
 // text: anything left over after the number, a blank included, fails.
 #ifndef DDSVFO_CONSOLE_NUMBER_PARSE_H_

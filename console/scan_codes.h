@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC keyboard's scan codes of the extended keys, as the BIOS gives them
 // after a 0: the key translation produces them, the main loop and the line
 // editor act on them, and the tests press keys by these names. Shift does

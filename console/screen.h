@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 80 x 25 text screen as the program sees it: a grid of cells, a cursor,
 // the colours in force and the output rules of a PC text console. Every
 // console backend renders this one model, so the rules live in one place and

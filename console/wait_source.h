@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Something besides the terminal that the program's one wait (Console::wait)
 // watches: a listening socket and its clients, say. A source is passive:
 // before each wait it says which descriptors it wants watched, after the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ranges of the settings an operator types in, written once: the
 // prompts accept an entry only inside its range, and the check of a loaded
 // settings file replaces a field outside it. The inversion mask and the

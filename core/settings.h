@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings record, as the settings file holds it, and its defaults. A
 // Station (core/station.h) owns the record of a run.
 #ifndef DDSVFO_CORE_SETTINGS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 112-byte image of VfoSettings: the whole content of the settings file,
 // shared byte for byte with the DOS program. Fields in this order, with
 // nothing before, between or after them; integers little-endian.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dds/chip_model.h"
 
 #include "dds/line_driver.h"

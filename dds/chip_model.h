@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A model of the AD9832/AD9835 serial interface and registers, for tests:
 // it watches the three data lines as the chip sees them and decodes what the
 // chip would do, so that tests assert on the chip's state rather than on the

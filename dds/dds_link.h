@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link to the DDS chip over the three data lines of the line driver:
 // the chip of the table in dds/chips.h makes the start-up, the loads and the
 // sleep. The default chip, the AD9832/AD9835, takes write-only 16-bit

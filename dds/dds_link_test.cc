@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dds/dds_link.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests of the DDS link share: the words every start-up sends, two
 // worked tuning words, a link of the test's own, and the check that a
 // retune never disturbs the register on the output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DDS link over the GPIO and FTDI backends, each over the fake of its
 // library calls: the chip model decodes the levels each backend put on its
 // SDATA, SCLK and FSYNC pins, with the same assertions as over the printer

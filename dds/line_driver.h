@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer-port line driver: a software copy of the data register, single
 // data lines set and cleared through it, every write put through the
 // inversion mask and followed by the slow-down delay, and the two status

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of the link's port traffic through the simulator: one write with
 // its slow-down delay at several counts (the delay must grow linearly and
 // never be collapsed by the optimiser), and one frequency load.

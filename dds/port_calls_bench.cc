@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a retune costs below the GPIO and FTDI backends: the library calls
 // that reach the kernel or the USB bus per frequency load, counted by the
 // fakes of the two call layers (one bulk set is one ioctl; each FTDI write,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DDS link over the real simulator and trace backends: what a run with
 // --port=sim --trace leaves in its trace, and the selector pins read from the
 // simulator's status file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads back a port trace: one line per data-register write, two upper-case
 // hex digits each ("F9"), as the trace wrapper writes them. The tests read
 // the file with the shared test helpers and hand its text here.

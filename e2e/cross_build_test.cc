@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program built for another machine (aarch64, run under an emulator) against
 // the same source built for this one: the same keys, typed into both, must
 // leave the same settings file, the same port trace and the same screen, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary against files and outputs that fight back: a status file
 // that is no file, a trace that nobody reads or that cannot be written,
 // standard output that refuses the help text, a device that is no port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TCP clients on loopback for the tests and benchmarks of the program's
 // network control, and what they need around them: a free port, Hamlib's
 // own programs run as child processes. Every wait is bounded; while a test's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick of the terminal benchmark: a plain ncurses program with the
 // main screen's four VFO lines, written the usual ncurses way (colour pairs,
 // a background, attrset and mvprintw of the field that changed, refresh;

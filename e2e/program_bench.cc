@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running program measured from outside, in a pseudo-terminal: bytes
 // written to the terminal per tuning step and per change of VFO on five
 // terminal types, against a plain ncurses program and against the minimum

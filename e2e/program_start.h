@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting the real program for an end-to-end test: in a scratch directory,
 // on the simulated port unless the test names another, and on to the main
 // screen with the default settings file already there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary, as an operator meets it: in an 80 x 25 xterm, keys typed
 // as a terminal sends them, the screen read back through a terminal emulator.
 #include <fcntl.h>

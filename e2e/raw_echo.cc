@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the key benchmark: no curses and no decoding, only what any
 // program must do for a key. It shows the line of VFO A as the program does,
 // and for every read from the terminal adds 1 Hz for each Right key in it

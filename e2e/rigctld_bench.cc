@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Network control measured from outside: the real binary with --rigctld in
 // a pseudo-terminal on the simulated port, against Hamlib's real rigctld
 // (rig model 1, the dummy rig) started here on loopback in the same run.

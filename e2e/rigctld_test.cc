@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary with --rigctld, driven from outside over loopback: Hamlib's
 // own client (rigctl -m 2, NET rigctl) with the acceptance commands measured
 // against the real rigctld, and raw sockets for what rigctl cannot send. The

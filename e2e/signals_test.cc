@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary and the signals that reach it from outside: a window
 // closed, a shutdown, a stop and continue, a kill with any fatal signal.
 // Whatever happens, the terminal must be left as the shell had it, the

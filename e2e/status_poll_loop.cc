@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick of the external-mode idle benchmark: the least a program
 // can do that watches the terminal and reads the simulator's status file
 // once a millisecond. It opens the file once and reads it with pread each

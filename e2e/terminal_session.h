@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real ddsvfo binary in a pseudo-terminal, watched through a terminal
 // emulator (libvterm), for end-to-end tests and benchmarks: keys go in as the
 // bytes a terminal sends, and the emulated screen, the exit status and the

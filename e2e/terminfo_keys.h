@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes a terminal type sends for a key, as its terminfo entry has them
 // (the program reads keys through the same entry).
 #ifndef DDSVFO_E2E_TERMINFO_KEYS_H_

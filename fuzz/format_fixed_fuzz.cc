@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // format_fixed over every extended bit pattern (unnormals, pseudo-NaNs and
 // denormals included) and any width and precision: never crashes, never
 // cuts, and writes only the characters a number can have.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line editor over arbitrary key sequences, ended by Enter: never
 // crashes, never returns more than 126 characters or a control character.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parse_integer over arbitrary text: never crashes; a failure leaves 0; a
 // decimal success survives a round trip through its own digits.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parse_real over arbitrary text: never crashes, and what it accepts is a
 // finite number that its own syntax allows. parse_kilohertz reads what it
 // accepts the same way, and any text with the unit "k" after it as

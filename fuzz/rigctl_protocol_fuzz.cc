@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rigctl_execute over arbitrary bytes, line by line on one rig (the first
 // byte chooses modal and external selection): never crashes, never leaves a
 // command without a reply, no set takes the state outside what the clamp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole settings load, then the exit save, through the file seam: an
 // in-memory directory whose SETTINGS.VFO is missing, a regular file of any
 // content and size (to a gigabyte), a FIFO, a device, a directory or a link,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings record from arbitrary bytes, checked as a load checks it, then
 // put through a pass of the tuning model: no undefined behaviour, no field
 // left outside its range, and a second check finds nothing to repair.

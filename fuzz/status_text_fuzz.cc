@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's status-file parser over arbitrary bytes, as the start of a
 // file it reads: never crashes, and agrees with a reading built on
 // std::from_chars: a short text that, blanks around it taken away, is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key decoder over raw terminal bytes.
 //
 // First the input as it is, in one burst and a pause: never more keys than

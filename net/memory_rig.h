@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A RigState held in plain fields, for the protocol's and the server's tests,
 // the fuzz target and the harness the real rigctl client talks to. It
 // counts the sets so that a test can tell an event from a read.

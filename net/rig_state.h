@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a network client sees of the VFO and may change: the selected VFO,
 // the displayed frequency of each VFO and the range the clamp keeps for it,
 // whether the select pins or a modal screen hold control, a mode and

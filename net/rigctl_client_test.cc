@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hamlib's own client, rigctl -m 2 (NET rigctl), against the server over
 // an in-memory rig, with the acceptance commands measured against the real
 // rigctld. The server is served from this thread while rigctl runs.

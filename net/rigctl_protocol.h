@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text protocol of Hamlib's rigctld as its 4.5 clients (rigctl -m 2,
 // WSJT-X, fldigi, Gpredict, CQRLOG) speak it, over a RigState: one command
 // line in, the reply bytes out, with no socket in sight.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rigctld-compatible TCP server over a RigState. It owns the listening
 // socket and its clients and never waits: the event loop asks it which
 // descriptors to poll, waits on them together with everything else, and

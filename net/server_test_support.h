@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event loop's side of a RigctlServer, run in the test's own thread,
 // and a raw loopback client to talk to it. Every wait is bounded.
 #ifndef DDSVFO_NET_SERVER_TEST_SUPPORT_H_

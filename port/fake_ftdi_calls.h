@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fake of the libftdi layer for tests of the FTDI backend: a device in
 // synchronous bit-bang mode, every call recorded as a line of text, in
 // order, and errors that the test queues per operation or an unplugged

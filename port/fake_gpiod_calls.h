@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fake of the libgpiod layer for tests of the GPIO backend: the chips of
 // a machine (by default one, gpiochip0, as on a Raspberry Pi 1 to 3), every
 // call recorded as a line of text, in order, and errors that the test

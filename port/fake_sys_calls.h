@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fake of the system-call layer for tests of the port backends: records
 // every call but stat (a question without effect) as a line of text, in
 // order, and answers with errors that the test queues per operation.

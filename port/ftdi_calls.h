@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thin layer over libftdi1 (1.5) under the FTDI backend: one device at
 // a time, each call forwarded as it is, libftdi's own return codes passed
 // back. The backend's logic (what to collect, when to send, which message)

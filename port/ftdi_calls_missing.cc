@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Built where pkg-config finds no libftdi1: the FTDI method is listed but
 // cannot be chosen.
 #include "port/ftdi_calls.h"

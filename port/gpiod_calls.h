@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thin layer over libgpiod under the GPIO backend, one file per API
 // (gpiod_calls_v1.cc for 1.5 and 1.6, gpiod_calls_v2.cc for 2.x). The backend's
 // logic (which lines, which flags, which message) is plain code over this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Built where pkg-config finds no libgpiod this program can use: the GPIO
 // method is listed but cannot be chosen, and says why.
 #include "port/gpiod_calls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ways of reaching a printer port, one row each in one table from which
 // the command line (--port=NAME and each method's own options) and --help are
 // built. The first row is the default:

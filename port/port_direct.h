@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer port through x86 I/O ports, only when asked for: ioperm on
 // the port's three registers (root or CAP_SYS_RAWIO, and no kernel
 // lockdown), then outb to the data register and inb from the status one.

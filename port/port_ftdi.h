@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DDS link on an FTDI USB chip (FT232R, FT2232, FT4232, FT232H, FT-X)
 // in synchronous bit-bang mode through libftdi1, in place of the printer
 // port; on the chips with several channels, one of them (A by default). Every port number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DDS link on the lines of a Linux GPIO chip (a single-board computer's
 // header) through libgpiod, in place of the printer port. Every port number
 // reaches the same five lines:

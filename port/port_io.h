@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer-port seam: the platform operations everything above runs on,
 // and the backend behind them. They are shaped by the port's registers, not
 // by I/O addresses: select one of the PC's three printer ports, write its

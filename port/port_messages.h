@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one place where a port backend's failure becomes a line for the
 // operator: which port, why, and the usual fix, e.g.
 //   Printer port 2 (0x378) not available: /dev/parport0: Permission denied (add yourself to group lp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer port through the kernel's ppdev driver (/dev/parportN), the
 // default method: members of group lp may use it without root. The device
 // for a port is found by its base address in the proc tree:

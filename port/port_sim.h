@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A printer port without hardware: writes go nowhere (a trace may record
 // them), and the status register reads from a small text file so that the
 // external VFO selector can be tried by hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A wrapper over any port backend that appends every data-register write to
 // a trace file, one line per byte sent (after the mask) as two upper-case
 // hex digits: "F9\n". The lines are kept in memory and written at flush()

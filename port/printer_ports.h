@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC's three printer ports: the number the operator chooses (1..3), the
 // I/O address of its data register (the status register is the next one),
 // and how the screen names the address. Written once here; the port seam,

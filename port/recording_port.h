@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A port backend for tests: records every data-register write and every
 // port selection, and answers status reads from a value the test sets.
 #ifndef DDSVFO_PORT_RECORDING_PORT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thin layer of system calls under the port backends. The backends'
 // logic (which device, which claim, which message) is plain code over this
 // interface, so that tests can run it over a fake on a machine without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // x86 I/O-port access, one variant per platform chosen by the build:
 // sys_io_x86.cc over glibc's <sys/io.h>, sys_io_none.cc where there are no
 // I/O ports (every permission request fails with ENOSYS).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file system for tests: the real calls, except for the steps a test has
 // told to fail. It lets a test play a full disk, a failed flush, a refused
 // rename or a protected directory, also when the tests run as root (who is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-system calls of the settings store, behind one small interface so
 // that tests can make a single step fail (a full disk, a failed flush, a
 // refused rename) and check that the old file survives. Production code uses

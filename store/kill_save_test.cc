@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save killed at a random moment, over and over: the settings file must
 // then hold either the old record or the new one, all 112 bytes, never an
 // empty, partial or mixed file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replaces the content of a file so that, whatever happens meanwhile (a
 // crash, a kill, a full disk, a power cut after the call returns), the file
 // afterwards holds either its old content or the whole new one. The new

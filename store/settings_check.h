@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check of a record read from a settings file. The keys and prompts keep
 // every field inside its range, so a value outside it can only come from a
 // damaged or foreign file; such a value must not reach the tuning arithmetic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the settings record from one run to the next in one file, by default
 // "SETTINGS.VFO" in the current directory: the record's 112-byte image and
 // nothing else. A SettingsFile serves one run: it loads at start-up, holds

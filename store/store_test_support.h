@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests of the settings store share: a fixture that runs each test
 // in its own scratch directory with the record cleared, the real file
 // system and one that fails on request (`faulty`) to hand to the code under

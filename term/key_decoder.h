@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the bytes a terminal sends become PC key codes: the key decoder of
 // the terminal console, kept apart from the terminal so that it can be
 // tested (and fuzzed) without one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console backend over ncurses. The only file that includes <curses.h>.
 //
 // Curses sets the terminal up and puts it back, and nothing else: the screen

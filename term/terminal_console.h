@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console backend for a real terminal, set up through ncurses (the tty
 // modes, the terminfo entry; the painter writes the screen itself). Shows
 // the 80 x 25 screen model at the top left of the terminal (blue around it

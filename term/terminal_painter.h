@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output half of the real terminal: turns the 80 x 25 screen model into
 // the bytes that make a terminal show it, given the terminal's capabilities
 // (filled from terminfo by the terminal console). It remembers what the

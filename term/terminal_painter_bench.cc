@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the painter costs the program per update: one digit of the red line
 // changed, painted for xterm-256color.
 #include <benchmark/benchmark.h>

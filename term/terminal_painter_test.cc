@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The painter's bytes, as terminfo makes them for each terminal type, fed to
 // a terminal emulator: the emulator must show exactly the model, cell by
 // cell, after every paint.

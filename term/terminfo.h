@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's capabilities as terminfo describes them, in the form the
 // painter uses: strings ready to write, parameters applied through the
 // terminal's own templates. Kept apart from the terminal console because

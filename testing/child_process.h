@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Other programs (Hamlib's rigctl and rigctld) run as child processes of a
 // test, with their output collected. Every wait is bounded; while a test
 // waits, a hook may serve whatever the child talks to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Milliseconds on the steady clock, for the bounded waits of test helpers.
 #ifndef DDSVFO_TESTING_ELAPSED_MS_H_
 #define DDSVFO_TESTING_ELAPSED_MS_H_

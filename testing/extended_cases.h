@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test cases of the extended real's operations as one line of text each,
 // with the result: the form of the golden file that every machine replays,
 // and of the differential check against the x87 on x86-64.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bits of an extended real as text, "SSSS:MMMMMMMMMMMMMMMM" (sign and
 // exponent, then significand, in hex), so that a test compares exact bit
 // patterns and a failure shows them.

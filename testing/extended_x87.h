@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The x86-64 machine's own extended arithmetic as the reference for
 // Extended: the x87 unit through `long double`, and glibc's strtold and
 // printf for the decimal conversions, exactly as the program used them

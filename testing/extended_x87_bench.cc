@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The same operations on this x86-64 machine's x87 unit, as the program
 // computed before it had an extended type of its own: what the MPFR figures
 // of base/extended_bench.cc and app/pass_bench.cc are to be set against.

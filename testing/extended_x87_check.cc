@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The long differential check of the extended real against the x87 unit,
 // and the writer of the golden file. x86-64 only.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh, empty directory for one test, made the current directory for the
 // test's lifetime (the settings file is always "SETTINGS.VFO" in the current
 // directory). The old current directory comes back and the scratch one is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test data shared by the tests of the record image, the settings file and
 // the whole program: the default record as the DOS program writes it, byte
 // for byte.

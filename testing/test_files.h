@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file reads and writes for tests, by name (relative names from the
 // current directory).
 #ifndef DDSVFO_TESTING_TEST_FILES_H_

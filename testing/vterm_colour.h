@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libvterm's colours back to the PC palette, for the tests that read a
 // screen through the emulator. The PC palette swaps the red and blue bits of
 // the ANSI one (ANSI 1 red and 4 blue; PC 1 blue and 4 red).

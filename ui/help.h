@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three help pages: wiring and the inversion mask; multiplier, offset,
 // slowdown and the settings file; VFO selection by keys or pins, and typing
 // a frequency. Yellow on blue, any key turns a page, and the static frame

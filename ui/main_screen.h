@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main screen in two layers: a static frame of key hints and the title,
 // drawn once after every clear, and a values panel drawn on every pass of the
 // main loop over whatever is on screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter prompts: each asks on row 22 in yellow, reads one line,
 // stores a valid entry or rings the bell once and keeps the old value, and
 // always ends by clearing the screen and drawing the static frame.

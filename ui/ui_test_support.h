@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the screen tests share: a fixture with the in-memory console, a
 // station at the default settings and its link on the recording port, and the
 // screen read back the way an operator sees it, as text and colour codes.
