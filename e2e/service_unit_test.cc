@@ -66,7 +66,7 @@ TEST(ServiceUnit, SystemdAnalyzeSecurityRatesItOk) {
               match[2].str().c_str());
   EXPECT_LT(std::stod(match[1].str()), 2.0) << run.out;
   EXPECT_EQ(match[2].str(), "OK");
-  // Each setting the issue names is one systemd counts as set.
+  // Each hardening setting the unit relies on is one systemd counts as set.
   for (const char* setting : {"NoNewPrivileges=", "ProtectSystem=", "ProtectHome=", "PrivateTmp=",
                               "CapabilityBoundingSet=~CAP_SYS_RAWIO", "RestrictAddressFamilies=~…"}) {
     SCOPED_TRACE(setting);
