@@ -68,15 +68,13 @@ HeadlessRun::HeadlessRun(Console& console, PortBackend* port, NetControl& networ
                          const std::string& settings_path, const Chip& chip, const EventLog& log,
                          ServiceNotifier& notifier)
     : console_(console),
-      settings_file_(files_, settings_path),
-      port_(port),
-      link_(station_, port_, chip),
+      run_(console, port, settings_path, chip),
       network_(network),
       log_(log),
       notifier_(notifier),
       watch_(std::make_unique<Watch>(*this)) {
   console_.set_exit_report([this] { return exit_report(); });
-  network_.attach(console_, station_, loop_);
+  network_.attach(console_, run_.station, run_.loop);
   network_.set_event_sink([this](const std::string& line) { log_.line(line); });
 }
 
@@ -86,16 +84,16 @@ HeadlessRun::~HeadlessRun() {
 }
 
 std::string HeadlessRun::exit_report() {
-  return port_exit_report(port_);
+  return port_exit_report(run_.port);
 }
 
 std::string HeadlessRun::vfo_text() const {
-  const VfoSettings& s = station_.settings;
+  const VfoSettings& s = run_.station.settings;
   std::string text = std::string("VFO ") + static_cast<char>('A' + s.selected_vfo) + " = " +
                      kilohertz(s.frequency[s.selected_vfo]) + " kHz";
   if (s.external_select) text += ", selected by the pins";
-  if (station_.transmit.split && station_.transmit.ptt) {
-    const int tx = station_.transmit.tx_vfo;
+  if (run_.station.transmit.split && run_.station.transmit.ptt) {
+    const int tx = run_.station.transmit.tx_vfo;
     text += std::string(", TX on VFO ") + static_cast<char>('A' + tx) + " = " +
             kilohertz(s.frequency[tx]) + " kHz";
   }
@@ -104,21 +102,21 @@ std::string HeadlessRun::vfo_text() const {
 
 std::string HeadlessRun::port_text() const {
   const std::string chip =
-      station_.chip_label.empty() ? std::string() : std::string(station_.chip_label) + ": ";
-  return "port: " + chip + port_.describe();
+      run_.station.chip_label.empty() ? std::string() : std::string(run_.station.chip_label) + ": ";
+  return "port: " + chip + run_.port.describe();
 }
 
 std::string HeadlessRun::output_text() const {
-  const std::string name(station_.chip_label.empty() ? "DDS" : station_.chip_label);
-  const SelectedOutput output = station_.selected_output();
+  const std::string name(run_.station.chip_label.empty() ? "DDS" : run_.station.chip_label);
+  const SelectedOutput output = run_.station.selected_output();
   if (!output.fits) {
     return name + " output " + format_fixed(output.output / Extended(1'000'000), 0, 6) +
            " MHz is " + (output.output.signbit() ? "below -" : "above ") +
-           format_fixed(station_.output_ceiling() / Extended(1'000'000), 0, 6) +
+           format_fixed(run_.station.output_ceiling() / Extended(1'000'000), 0, 6) +
            " MHz: DDS stopped";
   }
   const Extended made =
-      Extended(output.word) * station_.settings.dds_clock / station_.full_scale();
+      Extended(output.word) * run_.station.settings.dds_clock / run_.station.full_scale();
   const std::int32_t hertz = round_to_word(made);  // |made| < dds_clock / 2
   return name + " output " + megahertz(std::llabs(static_cast<long long>(hertz))) + " MHz" +
          (output.word < 0 ? " (negative word)" : "");
@@ -137,7 +135,7 @@ void HeadlessRun::look_for_changes() {
   // The chip stopping, and making an output again, as row 17 says them;
   // a retune that keeps it running is the VFO's line below.
   const std::string output_line = output_text();
-  const bool stopped = !station_.selected_output().fits;
+  const bool stopped = !run_.station.selected_output().fits;
   if (stopped != stopped_) {
     log_.line(stopped ? output_line : output_line + ": DDS running again");
     stopped_ = stopped;
@@ -164,13 +162,13 @@ void HeadlessRun::finish(int signal_number) {
   log_.line(std::string(signal_number == SIGHUP ? "SIGHUP" : "SIGTERM") +
             ": saving the settings and stopping");
   notify("STOPPING=1");
-  loop_.end_transmission();
+  run_.loop.end_transmission();
   network_.stop();
   console_.remove_wait_source(watch_.get());
-  const Status saved = settings_file_.save(station_.settings);
+  const Status saved = run_.settings_file.save(run_.station.settings);
   LogOutput out(log_);
-  report_settings_save(saved, settings_file_.path(), out);
-  port_.flush();
+  report_settings_save(saved, run_.settings_file.path(), out);
+  run_.port.flush();
   log_.line("73 de Kaspo");
   if (!saved.ok()) console_.exit("", 1);
   if (signal_number != 0) console_.end_by_signal(signal_number);
@@ -180,15 +178,15 @@ void HeadlessRun::finish(int signal_number) {
 void HeadlessRun::run() {
   console_.set_termination([this](int signal_number) { finish(signal_number); });
   LogOutput out(log_);
-  report_settings_load(settings_file_.load(station_), settings_file_.path(), out);
-  link_.initialise();
+  report_settings_load(run_.settings_file.load(run_.station), run_.settings_file.path(), out);
+  run_.link.initialise();
   port_line_ = port_text();
   log_.line(port_line_);
-  if (!link_.port_problem().empty()) log_.line(link_.port_problem());
+  if (!run_.link.port_problem().empty()) log_.line(run_.link.port_problem());
   const std::string listening = network_.status_text();
   log_.line(listening.substr(0, listening.rfind(',')));  // the address without the clients
   console_.add_wait_source(watch_.get());
-  finish(loop_.run());
+  finish(run_.loop.run());
 }
 
 }  // namespace ddsvfo

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "app/main_loop.h"
 #include "app/net_control.h"
+#include "app/run_state.h"
 #include "console/console.h"
 #include "core/station.h"
 #include "dds/dds_link.h"
@@ -62,12 +62,7 @@ class HeadlessRun {
   void notify(const std::string& state);
 
   Console& console_;
-  Station station_;
-  PosixFileSystem files_;  // the real file system, for the settings file
-  SettingsFile settings_file_;
-  PortIo port_;
-  DdsLink link_;
-  MainLoop loop_{console_, station_, link_, port_};
+  RunState run_;
   NetControl& network_;
   const EventLog& log_;
   ServiceNotifier& notifier_;

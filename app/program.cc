@@ -15,14 +15,13 @@ namespace ddsvfo {
 
 Program::Program(Console& console, PortBackend* port, NetControl& network,
                  const std::string& settings_path, const Chip& chip)
-    : console_(console), settings_file_(files_, settings_path), port_(port),
-      link_(station_, port_, chip), network_(network) {
+    : console_(console), run_(console, port, settings_path, chip), network_(network) {
   console_.set_exit_report([this] { return exit_report(); });
-  network_.attach(console_, station_, loop_);
+  network_.attach(console_, run_.station, run_.loop);
 }
 
 std::string Program::exit_report() {
-  return port_exit_report(port_);
+  return port_exit_report(run_.port);
 }
 
 // Every end but the break key: the settings saved as the operator left them,
@@ -32,10 +31,10 @@ std::string Program::exit_report() {
 void Program::finish(int signal_number) {
   // The end: a keyed transmitter first goes back to the receive VFO, then
   // the clients go, so that they hold no descriptor the save needs.
-  loop_.end_transmission();
+  run_.loop.end_transmission();
   network_.stop();
-  const bool saved = save_and_report_settings(console_, settings_file_, station_.settings);
-  port_.flush();
+  const bool saved = save_and_report_settings(console_, run_.settings_file, run_.station.settings);
+  run_.port.flush();
   if (signal_number != 0) console_.end_by_signal(signal_number);
   console_.write_text("73 de Kaspo");
   console_.new_line();
@@ -46,7 +45,7 @@ void Program::finish(int signal_number) {
 // stands, nothing it was reading is stored, and the screen is left as Esc
 // leaves the main loop.
 void Program::finish_from_modal_wait(int signal_number) {
-  loop_.end_transmission();
+  run_.loop.end_transmission();
   console_.cursor_normal();
   console_.clear();
   finish(signal_number);
@@ -57,24 +56,24 @@ void Program::run() {
   console_.set_background(kBlue);
   console_.set_foreground(kWhite);
   console_.clear();
-  load_and_report_settings(console_, settings_file_, station_);
-  link_.initialise();
+  load_and_report_settings(console_, run_.settings_file, run_.station);
+  run_.link.initialise();
 
   // The port message comes after the settings messages, and one pause serves
   // both, so that the operator can read them before the main screen.
-  const bool port_missing = !link_.port_problem().empty();
+  const bool port_missing = !run_.link.port_problem().empty();
   if (port_missing) {
-    console_.write_words(link_.port_problem());
+    console_.write_words(run_.link.port_problem());
     console_.new_line();
   }
-  if (station_.defaults_installed || port_missing) {
+  if (run_.station.defaults_installed || port_missing) {
     console_.new_line();
     console_.write_text("Hit any key to continue...");
     console_.new_line();
     console_.wait_any_key();
   }
 
-  finish(loop_.run());
+  finish(run_.loop.run());
 }
 
 }  // namespace ddsvfo
