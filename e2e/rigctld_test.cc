@@ -392,6 +392,10 @@ class StoppedTerminal : public NetworkControl, public testing::WithParamInterfac
 TEST_P(StoppedTerminal, ClientsAreServedWhileTheTerminalTakesNothing) {
   if (GetParam()) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    if (program_emulated()) {
+      GTEST_SKIP() << "the emulator opens the program again as nobody, who may not reach the "
+                      "build folder";
+    }
     prefix_ = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     ::chmod(dir_.path().c_str(), 0777);
   }

@@ -175,6 +175,10 @@ TEST(SettingsFileAttack, ClientsHoldingEveryDescriptorDoNotStopTheSave) {
 // the program says why, runs on the defaults, and leaves the file as it
 // was; Esc says the settings were not saved, and the status is 1.
 TEST(SettingsFileProgram, UnreadableFileIsNeverWrittenOver) {
+  if (::geteuid() == 0 && program_emulated()) {
+    GTEST_SKIP() << "the emulator opens the program again as nobody, who may not reach the build "
+                    "folder";
+  }
   ScratchDirectory scratch;
   ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
   const std::string dir = scratch.file("home");
