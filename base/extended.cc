@@ -7,6 +7,9 @@
 #include <bit>
 #include <cstdlib>
 #include <string>
+#include <utility>
+
+#include "base/extended_internal.h"
 
 namespace ddsvfo {
 
@@ -152,6 +155,15 @@ Extended arithmetic(Extended a, Extended b, MpfrOperation operation) {
   return result.to_extended();
 }
 
+// |x| of an operand (is_finite() or is_infinity()) as a key that orders as
+// the magnitudes do: the exponent, 1 for the zeros and denormals (whose
+// significands have the scale of exponent 1), then the significand. The
+// infinities come after the largest finite numbers by their exponent.
+std::pair<unsigned, std::uint64_t> magnitude_key(ExtendedBits b) {
+  const unsigned exponent = b.sign_exponent & kExponentMask;
+  return {exponent == 0 ? 1u : exponent, b.significand};
+}
+
 // The magnitude of a finite value as an integer significand times a power
 // of two: |x| = significand x 2^exponent.
 struct Scaled {
@@ -206,12 +218,14 @@ Extended Extended::decimal(std::string_view text) {
   return value;
 }
 
-Extended operator+(Extended a, Extended b) { return arithmetic(a, b, mpfr_add); }
-Extended operator-(Extended a, Extended b) { return arithmetic(a, b, mpfr_sub); }
-Extended operator*(Extended a, Extended b) { return arithmetic(a, b, mpfr_mul); }
-Extended operator/(Extended a, Extended b) { return arithmetic(a, b, mpfr_div); }
+namespace extended_internal {
 
-std::partial_ordering operator<=>(Extended a, Extended b) {
+Extended mpfr_add(Extended a, Extended b) { return arithmetic(a, b, ::mpfr_add); }
+Extended mpfr_subtract(Extended a, Extended b) { return arithmetic(a, b, ::mpfr_sub); }
+Extended mpfr_multiply(Extended a, Extended b) { return arithmetic(a, b, ::mpfr_mul); }
+Extended mpfr_divide(Extended a, Extended b) { return arithmetic(a, b, ::mpfr_div); }
+
+std::partial_ordering mpfr_compare(Extended a, Extended b) {
   if (a.is_nan() || b.is_nan()) return std::partial_ordering::unordered;
   use_extended_range();
   Real x(a), y(b);
@@ -219,6 +233,27 @@ std::partial_ordering operator<=>(Extended a, Extended b) {
   return c < 0 ? std::partial_ordering::less
          : c > 0 ? std::partial_ordering::greater
                  : std::partial_ordering::equivalent;
+}
+
+}  // namespace extended_internal
+
+Extended operator+(Extended a, Extended b) { return extended_internal::mpfr_add(a, b); }
+Extended operator-(Extended a, Extended b) { return extended_internal::mpfr_subtract(a, b); }
+Extended operator*(Extended a, Extended b) { return extended_internal::mpfr_multiply(a, b); }
+Extended operator/(Extended a, Extended b) { return extended_internal::mpfr_divide(a, b); }
+
+std::partial_ordering operator<=>(Extended a, Extended b) {
+  if (a.is_nan() || b.is_nan()) return std::partial_ordering::unordered;
+  const ExtendedBits x = a.bits(), y = b.bits();
+  // Of the operands only the zeros have a significand of 0; they have no
+  // sign here.
+  const bool x_negative = (x.sign_exponent & kSignBit) && x.significand != 0;
+  const bool y_negative = (y.sign_exponent & kSignBit) && y.significand != 0;
+  if (x_negative != y_negative) {
+    return x_negative ? std::partial_ordering::less : std::partial_ordering::greater;
+  }
+  const std::strong_ordering magnitudes = magnitude_key(x) <=> magnitude_key(y);
+  return x_negative ? 0 <=> magnitudes : magnitudes;
 }
 
 bool operator==(Extended a, Extended b) { return (a <=> b) == 0; }
