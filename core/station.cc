@@ -46,27 +46,22 @@ std::int32_t Station::clamp_bound(int vfo) const {
 void Station::update_derived_values() {
   tuning_scale_ = full_scale() / settings.dds_clock;
   output_ceiling_ = settings.dds_clock / Extended(2) - Extended(1);
+  chip_high_ = output_ceiling_ + kHalf;
+  chip_low_ = Extended(0) - chip_high_;
 }
 
-void Station::clamp_frequencies() {
-  for (int i = 0; i < kVfoCount; ++i) {
-    std::int32_t& f = settings.frequency[i];
-    if (f < 0) {
-      f = 0;
-      continue;
-    }
-    f = remembered(last_clamp_[i], Inputs{f, settings.offset[i], settings.multiplier[i], output_ceiling_},
-                   [this, i, f] { return within_ceiling(i, f) ? f : clamp_bound(i); });
-  }
-}
-
-std::int32_t Station::highest_kept_frequency(int vfo) const {
-  // Each rounded operation is monotonic, and the multiplier is positive, so
-  // the frequencies within the ceiling run from 0 up to one bound: found by
-  // halving the int32 range. Above it the clamp keeps only its own bound,
-  // which may lie one hertz higher after the rounding of the division.
-  std::int32_t highest = -1;
+const Station::CeilingBound& Station::ceiling_bound(int vfo) const {
+  Remembered<CeilingBound>& last = last_bound_[vfo];
+  const Inputs inputs{0, settings.offset[vfo], settings.multiplier[vfo], output_ceiling_};
+  if (last.filled && same_inputs(last.inputs, inputs)) return last.result;
+  CeilingBound bound;
+  const Extended& m = settings.multiplier[vfo];
+  bound.monotonic = settings.offset[vfo].is_finite() && m.is_finite() && m > Extended(0) &&
+                    !output_ceiling_.is_nan();
+  bound.clamp_bound = clamp_bound(vfo);
   if (within_ceiling(vfo, 0)) {
+    // Halving the int32 range, 31 outputs: with a positive multiplier, as
+    // its range keeps it, each rounded operation is monotonic.
     std::int32_t low = 0, high = INT32_MAX;
     while (low < high) {
       const std::int32_t middle = low + (high - low) / 2 + 1;
@@ -76,9 +71,34 @@ std::int32_t Station::highest_kept_frequency(int vfo) const {
         high = middle - 1;
       }
     }
-    highest = low;
+    bound.highest_within = low;
   }
-  if (highest < INT32_MAX && clamp_bound(vfo) == highest + 1) ++highest;
+  last = {true, inputs, bound};
+  return last.result;
+}
+
+void Station::clamp_frequencies() {
+  for (int i = 0; i < kVfoCount; ++i) {
+    std::int32_t& f = settings.frequency[i];
+    if (f < 0) {
+      f = 0;
+      continue;
+    }
+    const CeilingBound& bound = ceiling_bound(i);
+    if (bound.monotonic) {
+      if (f > bound.highest_within) f = bound.clamp_bound;
+    } else if (!within_ceiling(i, f)) {
+      f = bound.clamp_bound;
+    }
+  }
+}
+
+std::int32_t Station::highest_kept_frequency(int vfo) const {
+  // Above the frequencies within the ceiling the clamp keeps only its own
+  // bound, which may lie one hertz higher after the rounding of the division.
+  const CeilingBound& bound = ceiling_bound(vfo);
+  std::int32_t highest = bound.highest_within;
+  if (highest < INT32_MAX && bound.clamp_bound == highest + 1) ++highest;
   return highest;
 }
 
@@ -86,10 +106,7 @@ Extended Station::output_at(int vfo, std::int32_t hz) const {
   return (Extended(hz) + settings.offset[vfo]) * settings.multiplier[vfo];
 }
 
-bool Station::within_chip(Extended output) const {
-  const Extended limit = output_ceiling_ + kHalf;
-  return output < limit && output > Extended(0) - limit;
-}
+bool Station::within_chip(Extended output) const { return output < chip_high_ && output > chip_low_; }
 
 SelectedOutput Station::selected_output() const {
   const int s = on_air_vfo();
@@ -110,9 +127,8 @@ std::int32_t Station::compute_tuning_word() const { return selected_output().wor
 bool Station::output_fits(int vfo, std::int32_t hz) const { return within_chip(output_at(vfo, hz)); }
 
 bool Station::vfo_can_tune(int vfo) const {
-  return remembered(last_can_tune_[vfo],
-                    Inputs{0, settings.offset[vfo], settings.multiplier[vfo], output_ceiling_},
-                    [this, vfo] { return within_ceiling(vfo, 0) || clamp_bound(vfo) == 0 ? 1 : 0; }) != 0;
+  const CeilingBound& bound = ceiling_bound(vfo);
+  return bound.highest_within >= 0 || bound.clamp_bound == 0;
 }
 
 }  // namespace ddsvfo

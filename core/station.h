@@ -152,10 +152,25 @@ class Station {
     std::int32_t word = 0;
   };
 
+  // What the ceiling leaves of a VFO's frequencies, from its offset,
+  // multiplier and the ceiling alone. With a finite offset and a finite,
+  // positive multiplier (`monotonic`) every rounded operation of the output
+  // is monotonic in the frequency, so the frequencies from 0 within the
+  // ceiling run up to one bound, `highest_within` (-1: not even 0), and the
+  // clamp of a tuning step is an integer comparison. Any other record (a
+  // damaged one) is clamped by computing each output.
+  struct CeilingBound {
+    bool monotonic = false;
+    std::int32_t highest_within = -1;
+    std::int32_t clamp_bound = 0;  // what a frequency above the ceiling becomes
+  };
+
   // Whether frequency `f` of VFO `vfo` gives an output within the ceiling.
   bool within_ceiling(int vfo, std::int32_t f) const;
   // The frequency the clamp pulls a too high one down to.
   std::int32_t clamp_bound(int vfo) const;
+  // The bound of VFO `vfo` at the current settings, remembered.
+  const CeilingBound& ceiling_bound(int vfo) const;
   // The output of VFO `vfo` at `hz`.
   Extended output_at(int vfo, std::int32_t hz) const;
   // Whether the chip can make `output`.
@@ -163,11 +178,14 @@ class Station {
 
   Extended tuning_scale_;
   Extended output_ceiling_;
-  Remembered<> last_clamp_[kVfoCount];
+  // The outputs the chip can make lie strictly between these:
+  // -(output_ceiling + 1/2) and output_ceiling + 1/2.
+  Extended chip_low_ = Extended::from_bits({0x8000000000000000u, 0x8000 | (16383 - 1)});
+  Extended chip_high_ = Extended::from_bits({0x8000000000000000u, 16383 - 1});
   // Computing again gives the same results, so the const reads may fill
   // these.
   mutable Remembered<OutputAndWord> last_output_[kVfoCount];
-  mutable Remembered<> last_can_tune_[kVfoCount];
+  mutable Remembered<CeilingBound> last_bound_[kVfoCount];
 };
 
 }  // namespace ddsvfo

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/extended.h"
 #include "core/settings.h"
@@ -252,6 +253,55 @@ TEST_F(Tuning, HighestKeptFrequencyIsTheClampsOwnBound) {
     settings.frequency[1] = c.highest + 1;
     station.clamp_frequencies();
     EXPECT_NE(settings.frequency[1], c.highest + 1);
+  }
+}
+
+// The clamp of a tuning step compares the frequency with a bound found once
+// for the VFO's offset, multiplier and ceiling. Whatever the record, damaged
+// ones included (a negative, zero, infinite or NaN multiplier or offset), it
+// keeps exactly the frequencies whose output is not above the ceiling and
+// pulls the others to ceiling / multiplier - offset, as computing each
+// output would.
+TEST_F(Tuning, ClampOfAnyRecordKeepsExactlyTheFrequenciesWithinTheCeiling) {
+  const Extended nan = Extended::from_bits({0xC000000000000000u, 0xFFFF});
+  const Extended infinity = Extended::from_bits({0x8000000000000000u, 0x7FFF});
+  const Extended minus_infinity = Extended::from_bits({0x8000000000000000u, 0xFFFF});
+  struct Record {
+    Extended multiplier, offset;
+  } records[] = {
+      {Extended(1), Extended(0)},
+      {Extended(3), Extended::decimal("-455000.123")},
+      {Extended::decimal("0.01"), Extended(0)},
+      {Extended(100), Extended(1'000'000)},  // no frequency is kept
+      {Extended(-2), Extended(0)},
+      {Extended(-1), Extended(-20'000'000)},  // within the ceiling only from 7.5 MHz up
+      {Extended(0), Extended(5)},
+      {nan, Extended(0)},
+      {Extended(1), nan},
+      {infinity, Extended(0)},
+      {Extended(1), minus_infinity},
+  };
+  std::mt19937 random(7);
+  for (const Record& r : records) {
+    settings.multiplier[3] = r.multiplier;
+    settings.offset[3] = r.offset;
+    const std::int32_t highest = station.highest_kept_frequency(3);
+    std::vector<std::int32_t> frequencies = {0, 1, INT32_MAX, INT32_MAX - 1};
+    for (int d = -3; d <= 3; ++d) {
+      const long long f = static_cast<long long>(highest) + d;
+      if (f >= 0 && f <= INT32_MAX) frequencies.push_back(static_cast<std::int32_t>(f));
+    }
+    for (int n = 0; n < 50; ++n) frequencies.push_back(static_cast<std::int32_t>(random() >> 1));
+    for (std::int32_t f : frequencies) {
+      const Extended output = (Extended(f) + r.offset) * r.multiplier;
+      const std::int32_t expected =
+          !(output > station.output_ceiling())
+              ? f
+              : truncate_to_int32(station.output_ceiling() / r.multiplier - r.offset);
+      settings.frequency[3] = f;
+      station.clamp_frequencies();
+      ASSERT_EQ(settings.frequency[3], expected) << "record " << (&r - records) << " f " << f;
+    }
   }
 }
 

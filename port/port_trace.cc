@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstring>
 
-#include "base/hex.h"
 
 namespace ddsvfo {
 
@@ -83,8 +82,10 @@ void TracePort::write_data(std::uint8_t value) {
     lose(1, "its reader did not keep up");
     return;
   }
-  pending_ += format_hex(value, 2);
-  pending_ += '\n';
+  // Two digits and the newline, appended at once: a load makes 250 of these.
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  const char line[kLineBytes] = {kDigits[value >> 4], kDigits[value & 0x0F], '\n'};
+  pending_.append(line, kLineBytes);
   if (pending_.size() >= kWriteAtBytes) write_pending();
 }
 
