@@ -25,7 +25,7 @@ void Console::check_break() {
 
 void Console::write(std::string_view text) {
   check_break();
-  for (char c : text) screen_.put(c);
+  screen_.write(text);
 }
 
 // The rows above the cursor, which would otherwise vanish with the

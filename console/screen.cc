@@ -11,7 +11,7 @@ void Screen::clear() {
   for (auto& row : cells_) row.fill(Cell{' ', fg_, bg_});
   column_ = 1;
   row_ = 1;
-  ++generation_;
+  row_generation_.fill(++generation_);
   ++wipe_;
 }
 
@@ -32,7 +32,7 @@ void Screen::line_feed() {
   }
   for (int r = 0; r + 1 < kScreenRows; ++r) cells_[r] = cells_[r + 1];
   cells_[kScreenRows - 1].fill(Cell{' ', fg_, bg_});
-  ++generation_;
+  row_generation_.fill(++generation_);
   ++wipe_;
 }
 
@@ -54,10 +54,40 @@ void Screen::put(char c) {
       break;
   }
   cells_[row_ - 1][column_ - 1] = Cell{c, fg_, bg_};
-  ++generation_;
+  row_generation_[row_ - 1] = ++generation_;
   if (++column_ > kScreenColumns) {
     column_ = 1;
     line_feed();
+  }
+}
+
+namespace {
+
+bool is_control(char c) { return c == '\a' || c == '\r' || c == '\n' || c == '\b'; }
+
+}  // namespace
+
+void Screen::write(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (is_control(text[i])) {
+      put(text[i++]);
+      continue;
+    }
+    // The plain characters up to the row's end, in the current colours.
+    const std::size_t room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
+    std::size_t n = 0;
+    while (n < room && i + n < text.size() && !is_control(text[i + n])) ++n;
+    Cell* cell = &cells_[row_ - 1][column_ - 1];
+    for (std::size_t k = 0; k < n; ++k) cell[k] = Cell{text[i + k], fg_, bg_};
+    generation_ += n;
+    row_generation_[row_ - 1] = generation_;
+    column_ += static_cast<int>(n);
+    i += n;
+    if (column_ > kScreenColumns) {
+      column_ = 1;
+      line_feed();
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ddsvfo {
 
@@ -49,6 +50,8 @@ class Screen {
   // colours). 13 goes to column 1, 10 one row down, 8 one column left but not
   // past column 1, 7 rings the bell and shows nothing.
   void put(char c);
+  // Each character of `text` as put() would, the plain ones a run at a time.
+  void write(std::string_view text);
 
   void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
 
@@ -67,6 +70,9 @@ class Screen {
   long bells() const { return bells_; }
   // Bumped by every change of a cell; a renderer compares it to skip work.
   std::uint64_t generation() const { return generation_; }
+  // The generation() of the last change of a cell of `row` (1-based): a
+  // renderer reads again only the rows whose figure moved.
+  std::uint64_t row_generation(int row) const { return row_generation_[row - 1]; }
   // Counts the times every cell may have changed at once (a clear, a
   // scroll): a drawer that remembers what it wrote knows it is still there
   // while this stays the same and nothing else wrote over it.
@@ -83,6 +89,7 @@ class Screen {
   bool cursor_visible_ = true;
   long bells_ = 0;
   std::uint64_t generation_ = 0;
+  std::array<std::uint64_t, kScreenRows> row_generation_{};
   std::uint64_t wipe_ = 0;
 };
 

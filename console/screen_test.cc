@@ -92,5 +92,41 @@ TEST(Screen, IgnoresMovesOffTheScreen) {
   EXPECT_EQ(screen.cursor_row(), 25);
 }
 
+// write() takes plain characters a run at a time: the cells, the cursor and
+// the generations come out as from put() of each character, across wraps,
+// scrolls and the control characters.
+TEST(Screen, WriteIsPutOfEachCharacter) {
+  const std::string long_run(170, 'x');
+  const std::string cases[] = {
+      "abc",
+      long_run,                      // two wraps
+      "ab\rX\b\bY\a\nz",        // every control character
+      std::string(78, '.') + "\r\n" + std::string(85, '-'),
+      "\x01\x1b[C\x7f",           // other bytes are cells like any
+  };
+  for (const std::string& text : cases) {
+    for (int row : {1, 24, 25}) {
+      Screen by_put, by_write;
+      for (Screen* s : {&by_put, &by_write}) {
+        s->set_foreground(kYellow);
+        s->set_background(kRed);
+        s->move_to(75, row);
+      }
+      put_text(by_put, text);
+      by_write.write(text);
+      SCOPED_TRACE("text of " + std::to_string(text.size()) + " at row " + std::to_string(row));
+      for (int r = 1; r <= kScreenRows; ++r) {
+        for (int c = 1; c <= kScreenColumns; ++c) ASSERT_EQ(by_write.cell(c, r), by_put.cell(c, r));
+        EXPECT_EQ(by_write.row_generation(r), by_put.row_generation(r)) << "row " << r;
+      }
+      EXPECT_EQ(by_write.cursor_column(), by_put.cursor_column());
+      EXPECT_EQ(by_write.cursor_row(), by_put.cursor_row());
+      EXPECT_EQ(by_write.generation(), by_put.generation());
+      EXPECT_EQ(by_write.wipe(), by_put.wipe());
+      EXPECT_EQ(by_write.bells(), by_put.bells());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ddsvfo

@@ -227,9 +227,14 @@ void TerminalPainter::paint(const Screen& screen, std::string* out) {
   if (screen.bells() < bells_) bells_ = screen.bells();  // a fresh model
   for (; bells_ < screen.bells(); ++bells_) out->append(caps_.ring);
 
+  // A generation below the last one painted belongs to a fresh model.
+  if (screen.generation() < generation_) wanted_valid_ = false;
   if (!wanted_valid_ || screen.generation() != generation_) {
     static_assert(sizeof(Cell) == 3, "rows of cells are compared as bytes");
     for (int row = 0; row < kScreenRows; ++row) {
+      const std::uint64_t row_generation = screen.row_generation(row + 1);
+      if (wanted_valid_ && row_generation == model_generation_[row]) continue;
+      model_generation_[row] = row_generation;
       const Cell* cells = &screen.cell(1, row + 1);
       if (wanted_valid_ && std::memcmp(cells, model_[row].data(), sizeof model_[row]) == 0)
         continue;
@@ -237,6 +242,7 @@ void TerminalPainter::paint(const Screen& screen, std::string* out) {
       for (int column = 0; column < kScreenColumns; ++column) {
         wanted_[row][column] = look_of(cells[column]);
       }
+      stale_[row] = true;
       dirty_ = true;
     }
     wanted_valid_ = true;
@@ -270,12 +276,17 @@ void TerminalPainter::repaint(std::string* out) {
     } else {
       for (auto& row : shown_) row.fill(Look{});  // unknown: every cell is drawn
     }
+    stale_.fill(true);
     known_ = true;
   }
   const std::array<bool, kScreenRows> differs = rows_to_draw(rows, columns, out);
   const Look blank = background_blank();
   for (int row = 0; row < rows; ++row) {
-    if (differs[row]) draw_row(row, columns, blank, out);
+    if (!differs[row]) continue;
+    draw_row(row, columns, blank, out);
+    // A cell left undrawn (the last one of a terminal that would scroll)
+    // keeps its row stale.
+    stale_[row] = !row_shown(row, columns);
   }
   if (outside_unknown_) fill_outside(out);
   place_cursor(out);
@@ -286,8 +297,8 @@ std::array<bool, kScreenRows> TerminalPainter::rows_to_draw(int rows, int column
   std::array<bool, kScreenRows> differs{};
   int rows_differing = 0;
   for (int row = 0; row < rows; ++row) {
-    differs[row] = std::memcmp(target(row).data(), shown_[row].data(),
-                               sizeof(Look) * static_cast<std::size_t>(columns)) != 0;
+    differs[row] = stale_[row] && !row_shown(row, columns);
+    if (!differs[row]) stale_[row] = false;
     rows_differing += differs[row];
   }
   if (can_clear_ && rows_differing > rows / 2) {
@@ -307,6 +318,11 @@ std::array<bool, kScreenRows> TerminalPainter::rows_to_draw(int rows, int column
     }
   }
   return differs;
+}
+
+bool TerminalPainter::row_shown(int row, int columns) const {
+  return std::memcmp(target(row).data(), shown_[row].data(),
+                     sizeof(Look) * static_cast<std::size_t>(columns)) == 0;
 }
 
 void TerminalPainter::draw_row(int row, int columns, const Look& blank, std::string* out) {
@@ -366,6 +382,7 @@ void TerminalPainter::clear_screen(std::string* out) {
   set_pen(blank, out);
   out->append(caps_.clear);
   for (auto& row : shown_) row.fill(blank);
+  stale_.fill(true);
   cursor_known_ = true;
   cursor_row_ = 0;
   cursor_column_ = 0;

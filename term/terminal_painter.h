@@ -119,6 +119,8 @@ class TerminalPainter {
   // terminal shows; all of them after clearing the screen, which it does
   // when drawing what is not background then costs less.
   std::array<bool, kScreenRows> rows_to_draw(int rows, int columns, std::string* out);
+  // Whether the first `columns` cells of `row` show its target.
+  bool row_shown(int row, int columns) const;
   // Draws the cells of `row` that differ, erasing to the line's end where
   // that is shorter than blanks.
   void draw_row(int row, int columns, const Look& blank, std::string* out);
@@ -159,8 +161,10 @@ class TerminalPainter {
   std::string notice_text_;
   std::array<Look, kScreenColumns> notice_;
 
-  // The model as last painted, and as the terminal should show it.
+  // The model as last painted, each row with the model's row_generation
+  // then, and as the terminal should show it.
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> model_;
+  std::array<std::uint64_t, kScreenRows> model_generation_{};
   std::array<std::array<Look, kScreenColumns>, kScreenRows> wanted_;
   bool wanted_valid_ = false;
   std::uint64_t generation_ = 0;
@@ -170,9 +174,12 @@ class TerminalPainter {
   int wanted_cursor_column_ = 0;
   bool dirty_ = true;  // wanted_ or the wanted cursor changed since the last paint
 
-  // What the terminal shows; meaningful while known_.
+  // What the terminal shows; meaningful while known_. A row not `stale_`
+  // shows its target(): only the stale ones are compared and drawn, so a
+  // key that changes one row reads the memory of that row alone.
   bool known_ = false;
   std::array<std::array<Look, kScreenColumns>, kScreenRows> shown_;
+  std::array<bool, kScreenRows> stale_{};
   bool outside_unknown_ = true;  // the part of a larger terminal beside and below
   Pen pen_;
   bool cursor_known_ = false;

@@ -3,6 +3,11 @@
 // changed, painted for xterm-256color.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "term/terminal_painter.h"
 #include "term/terminfo.h"
 
@@ -36,6 +41,47 @@ void BM_PaintOneDigit(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_PaintOneDigit);
+
+// The same update 50 ms after the last, as an operator's keys come: the
+// painter's rows are no longer in the caches. Each repetition times 15
+// updates one by one and counts their median as its time.
+void BM_PaintOneDigitCold(benchmark::State& state) {
+  TerminalCapabilities caps;
+  if (!terminfo_capabilities("xterm-256color", &caps)) {
+    state.SkipWithError("xterm-256color unknown to terminfo");
+    return;
+  }
+  TerminalPainter painter(caps);
+  Screen screen;
+  screen.set_background(kBlue);
+  screen.clear();
+  screen.set_cursor_visible(false);
+  std::string out;
+  painter.paint(screen, &out);
+  screen.set_foreground(kWhite);
+  screen.set_background(kRed);
+  char digit = '0';
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    seconds.clear();
+    for (int i = 0; i < 15; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const auto start = std::chrono::steady_clock::now();
+      screen.move_to(18, 2);
+      digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
+      screen.put(digit);
+      out.clear();
+      painter.paint(screen, &out);
+      benchmark::DoNotOptimize(out.data());
+      const auto end = std::chrono::steady_clock::now();
+      seconds.push_back(std::chrono::duration<double>(end - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    state.SetIterationTime(seconds[seconds.size() / 2]);
+  }
+}
+BENCHMARK(BM_PaintOneDigitCold)->UseManualTime()->Iterations(1)->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ddsvfo
