@@ -154,15 +154,27 @@ void pass_rows(const Results& results) {
     const double trace_us = plain && traced ? (spread_of(traced->repeats).med -
                                                spread_of(plain->repeats).med) * 1e6
                                             : 0;
+    // A cold pass is set against the same calls made as cold, 50 ms after
+    // the last: what a key's load through ppdev costs at that moment.
+    const Result* cold_calls = find(results, "BM_PortSyscallsCold/iterations:1/manual_time");
+    const Spread cold_port = cold_calls ? spread_of(cold_calls->repeats) : port;
     for (const auto& [key, what, bound] :
          {std::tuple{"cold_us", "whole pass, cold (a key per 50 ms)", 0.20},
           std::tuple{"hot_us", "whole pass, hot (slope over bursts)", 0.03}}) {
       const auto raw = counters(whole, key);
       if (!raw) continue;
+      const bool cold = key[0] == 'c';
+      const Spread& reference = cold ? cold_port : port;
       const Spread pass{raw->min - trace_us, raw->med - trace_us, raw->max - trace_us};
-      const double ratio = pass.med / (port.med * 1e6);
-      row(what, spread_text(pass, "%.1f", " us"), against, fmt("%.1f %%", 100 * ratio),
-          fmt("<= %.0f %%", 100 * bound), ratio <= bound);
+      const double ratio = pass.med / (reference.med * 1e6);
+      row(what, spread_text(pass, "%.1f", " us"),
+          std::to_string(ddsvfo::kWritesPerLoad) +
+              fmt(cold ? " ioctls, cold, %.1f us" : " ioctls %.1f us", reference.med * 1e6),
+          fmt("%.1f %%", 100 * ratio), fmt("<= %.0f %%", 100 * bound), ratio <= bound);
+      if (cold) {
+        row("  against the calls made hot", "", against,
+            fmt("%.1f %%", 100 * pass.med / (port.med * 1e6)), "", -1);
+      }
       row("  as probed, with the trace", spread_text(*raw, "%.1f", " us"),
           fmt("the trace adds %.1f us", trace_us), "", "", -1);
     }
@@ -173,6 +185,12 @@ void pass_rows(const Results& results) {
     row("  250 ioctls (the port's floor)",
         spread_text({port.min * 1e6, port.med * 1e6, port.max * 1e6}, "%.1f", " us"), "", "", "",
         -1);
+    if (cold_calls != nullptr) {
+      row("  250 ioctls, cold (50 ms after the last)",
+          spread_text({cold_port.min * 1e6, cold_port.med * 1e6, cold_port.max * 1e6}, "%.1f",
+                      " us"),
+          "", "", "", -1);
+    }
   }
   // The pass's software alone, in this process: no key, paint or load.
   for (const auto& [name, what] :

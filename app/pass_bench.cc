@@ -168,6 +168,43 @@ void BM_PortSyscalls(benchmark::State& state) {
 }
 BENCHMARK(BM_PortSyscalls)->Repetitions(kRepeats)->Unit(benchmark::kMicrosecond);
 
+// The same 250 calls as a key's load makes them after 50 ms without one:
+// the kernel's path and this code no longer in the caches. Each repetition
+// times kColdPasses loads one by one and counts their median as its time.
+void BM_PortSyscallsCold(benchmark::State& state) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    close(master);
+    state.SkipWithError("no pseudo-terminal slave");
+    return;
+  }
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    seconds.clear();
+    for (int i = 0; i < kColdPasses; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const auto start = std::chrono::steady_clock::now();
+      for (int j = 0; j < kWritesPerLoad; ++j) {
+        int waiting = 0;
+        benchmark::DoNotOptimize(ioctl(slave, TIOCOUTQ, &waiting));
+      }
+      const auto end = std::chrono::steady_clock::now();
+      seconds.push_back(std::chrono::duration<double>(end - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    state.SetIterationTime(seconds[seconds.size() / 2]);
+  }
+  close(slave);
+  close(master);
+}
+BENCHMARK(BM_PortSyscallsCold)->UseManualTime()->Iterations(1)->Repetitions(kRepeats)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_ClampAndTuningWord(benchmark::State& state) {
   Station station;
   VfoSettings& settings = station.settings;
