@@ -182,6 +182,16 @@ void pass_rows(const Results& results) {
       row("  cold: from the read to the terminal write", spread_text(*shown, "%.1f", " us"), "",
           "", "", -1);
     }
+    if (const auto written = counters(whole, "cold_written_us")) {
+      const auto echo = counters(whole, "echo_written_us");
+      row("  cold: read's return to the write's end", spread_text(*written, "%.1f", " us"),
+          echo ? fmt("raw echo %.1f us", echo->med) : std::string(),
+          echo ? fmt("%.2f x", written->med / echo->med) : std::string(), "", -1);
+    }
+    if (const auto echo = counters(whole, "echo_written_us")) {
+      row("  the raw echo, cold, the same", spread_text(*echo, "%.1f", " us"),
+          "", "", "", -1);
+    }
     row("  250 ioctls (the port's floor)",
         spread_text({port.min * 1e6, port.med * 1e6, port.max * 1e6}, "%.1f", " us"), "", "", "",
         -1);

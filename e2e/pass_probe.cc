@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A probe preloaded into the real program (LD_PRELOAD) by the pass
-// benchmark: it notes the time at the start of every read of standard input
-// (a key arrives) and at the start of every write to the port trace, which
+// benchmark: it notes the time at the start and the end of every read of
+// standard input ("R", "D": a key arrives) and at the start of every write to the port trace, which
 // the trace makes once at the end of each load, just after the load's last
-// port write, and at the start of every write to the terminal ("S"). At the
-// exit it writes the notes, one "R ns", "W ns" or "S ns" line
+// port write, and at the start and the end of every write to the terminal
+// ("S", "E"). At the exit it writes the notes, one line each ("R ns", ...)
 // each, to the file DDSVFO_PROBE_OUT names. The trace is the file
 // DDSVFO_PROBE_TRACE names (the program's --trace). Nothing else changes:
 // every call goes on to the C library's own.
@@ -87,7 +87,9 @@ __attribute__((destructor)) void write_notes() {
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   static const auto real = reinterpret_cast<ReadFunction>(dlsym(RTLD_NEXT, "read"));
   if (fd == STDIN_FILENO) note('R');
-  return real(fd, buffer, size);
+  const ssize_t n = real(fd, buffer, size);
+  if (fd == STDIN_FILENO) note('D');
+  return n;
 }
 
 extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
@@ -95,5 +97,7 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
   const int kind = kind_of(fd);
   if (kind == 1) note('W');
   if (kind == 2) note('S');
-  return real(fd, buffer, size);
+  const ssize_t n = real(fd, buffer, size);
+  if (kind == 2) note('E');
+  return n;
 }

@@ -616,7 +616,7 @@ std::pair<double, int> pass_span(const std::vector<ProbeNote>& notes, long long 
 }
 
 void BM_WholePass(benchmark::State& state) {
-  std::vector<double> cold_us, cold_shown_us, short_us, long_us;
+  std::vector<double> cold_us, cold_shown_us, cold_written_us, short_us, long_us;
   for (auto _ : state) {
     ScratchDirectory dir;
     VfoSettings s = default_settings();
@@ -678,13 +678,18 @@ void BM_WholePass(benchmark::State& state) {
       if (loads != 1) continue;
       cold_us.push_back(us);
       // Where it goes: up to the end of the terminal write, and after it.
-      long long read = -1, shown = -1;
+      long long read = -1, read_done = -1, shown = -1, written = -1;
       for (const ProbeNote& n : notes) {
         if (n.ns < cold_starts[i] || n.ns >= cold_starts[i + 1]) continue;
         if (n.kind == 'R' && read < 0) read = n.ns;
+        if (n.kind == 'D' && read >= 0 && read_done < 0) read_done = n.ns;
         if (n.kind == 'S' && read >= 0 && shown < 0) shown = n.ns;
+        if (n.kind == 'E' && shown >= 0 && written < 0) written = n.ns;
       }
       if (shown >= 0) cold_shown_us.push_back(static_cast<double>(shown - read) / 1e3);
+      if (written >= 0 && read_done >= 0) {
+        cold_written_us.push_back(static_cast<double>(written - read_done) / 1e3);
+      }
     }
     for (const auto& [from, to] : shorts) {
       const auto [us, loads] = pass_span(notes, from, to);
@@ -695,6 +700,54 @@ void BM_WholePass(benchmark::State& state) {
       if (loads == kLongBurst) long_us.push_back(us);
     }
   }
+  // The floor of a cold key: the raw echo, which only reads the key and
+  // writes its line, from the return of its read to the end of its write, a
+  // key every 50 ms as above (its read is where it waits); and the
+  // program's own from the return of its read to the end of its terminal
+  // write.
+  std::vector<double> echo_us;
+  {
+    ScratchDirectory dir;
+    const std::string notes_file = dir.file("probe.txt");
+    auto session = start_subject(kEcho, dir,
+                                 {"env", std::string("LD_PRELOAD=") + DDSVFO_PASS_PROBE,
+                                  "DDSVFO_PROBE_OUT=" + notes_file});
+    if (!session) {
+      state.SkipWithError("the raw echo did not start");
+      return;
+    }
+    press_right(*session, kWarmUpKeys);
+    for (int i = 0; i < kColdKeys; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kColdGapMs));
+      if (press_right(*session, 1, kWarmUpKeys + i).empty()) {
+        state.SkipWithError("an echo did not show");
+        return;
+      }
+    }
+    session->send(keys::kEsc);
+    session->wait_exit(3000);
+    std::vector<ProbeNote> notes;
+    std::ifstream in(notes_file);
+    ProbeNote note;
+    while (in >> note.kind >> note.ns) notes.push_back(note);
+    // Each read of a key, then the end of the write after it; the last
+    // kColdKeys of them are the cold ones.
+    std::vector<double> all;
+    long long read = -1;
+    for (const ProbeNote& n : notes) {
+      if (n.kind == 'D') read = n.ns;
+      if (n.kind == 'E' && read >= 0) {
+        all.push_back(static_cast<double>(n.ns - read) / 1e3);
+        read = -1;
+      }
+    }
+    if (all.size() >= static_cast<std::size_t>(kColdKeys)) {
+      echo_us.assign(all.end() - kColdKeys, all.end());
+    }
+  }
+  if (!echo_us.empty()) put_spread(state, "echo_written_us", echo_us);
+  if (!cold_written_us.empty()) put_spread(state, "cold_written_us", cold_written_us);
+
   if (cold_us.empty() || short_us.empty() || long_us.empty()) {
     state.SkipWithError("the probe noted no whole pass (was it preloaded?)");
     return;
