@@ -164,6 +164,158 @@ std::pair<unsigned, std::uint64_t> magnitude_key(ExtendedBits b) {
   return {exponent == 0 ? 1u : exponent, b.significand};
 }
 
+// The integer paths of the common case. A normal number is significand x
+// 2^(exponent - kBias - 63) with the integer bit set; a result is exact in
+// 128 bits (or as good as exact, see below) and then rounded once to 64,
+// as MPFR rounds it, which is only the x87's rounding while the result
+// stays among the normal numbers: results that round to a denormal or
+// overflow, and every operand that is not a normal number or a zero, are
+// left to MPFR.
+
+bool is_normal(ExtendedBits b) {
+  const unsigned exponent = b.sign_exponent & kExponentMask;
+  return exponent != 0 && exponent != kExponentMask && (b.significand & kIntegerBit);
+}
+
+bool is_zero(ExtendedBits b) { return (b.sign_exponent & kExponentMask) == 0 && b.significand == 0; }
+
+int exponent_of(ExtendedBits b) { return b.sign_exponent & kExponentMask; }
+
+// 128 bits, high and low words.
+struct Wide {
+  std::uint64_t high, low;
+};
+
+Wide multiply_wide(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#else
+  // Four 32 x 32-bit products (32-bit Arm has no 128-bit type).
+  constexpr std::uint64_t kLow32 = 0xFFFFFFFFu;
+  const std::uint64_t a0 = a & kLow32, a1 = a >> 32, b0 = b & kLow32, b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & kLow32) + (p10 & kLow32);
+  return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & kLow32)};
+#endif
+}
+
+// (high + low / 2^64) x 2^(exponent - kBias - 63), the integer bit set in
+// `high`, rounded to nearest, ties to even, to the 64 bits of `high`; false
+// if the result is not a normal number.
+bool round_normal(std::uint16_t sign, int exponent, std::uint64_t high, std::uint64_t low,
+                  Extended& result) {
+  if (exponent < 1) return false;  // a denormal rounds at a higher bit
+  if (low > kIntegerBit || (low == kIntegerBit && (high & 1))) {
+    if (++high == 0) {  // all ones rounded up: the next power of two
+      high = kIntegerBit;
+      ++exponent;
+    }
+  }
+  if (exponent >= static_cast<int>(kExponentMask)) return false;  // overflow
+  result = Extended::from_bits({high, static_cast<std::uint16_t>(sign | exponent)});
+  return true;
+}
+
+bool fast_sum(ExtendedBits x, ExtendedBits y, Extended& result) {
+  const bool x_normal = is_normal(x), y_normal = is_normal(y);
+  if (x_normal && is_zero(y)) {
+    result = Extended::from_bits(x);
+    return true;
+  }
+  if (y_normal && is_zero(x)) {
+    result = Extended::from_bits(y);
+    return true;
+  }
+  if (!x_normal || !y_normal) return false;
+  if (magnitude_key(x) < magnitude_key(y)) std::swap(x, y);
+  // |x| >= |y|: the result has x's sign.
+  const auto sign = static_cast<std::uint16_t>(x.sign_exponent & kSignBit);
+  const int shift = exponent_of(x) - exponent_of(y);
+  // y aligned to x's significand, which is the high word; bits shifted out
+  // beyond the low word leave a 1 in its lowest bit instead. The result
+  // rounds at bit 63 of the low word or above (a subtraction with bits
+  // shifted out moves left by one place at most), where every value
+  // strictly between two even multiples of that lowest bit rounds alike.
+  std::uint64_t y_high = 0, y_low = 0;
+  const std::uint64_t m = y.significand;
+  if (shift == 0) {
+    y_high = m;
+  } else if (shift < 64) {
+    y_high = m >> shift;
+    y_low = m << (64 - shift);
+  } else if (shift == 64) {
+    y_low = m;
+  } else if (shift < 128) {
+    y_low = (m >> (shift - 64)) | ((m << (128 - shift)) != 0 ? 1 : 0);
+  } else {
+    y_low = 1;
+  }
+  int exponent = exponent_of(x);
+  std::uint64_t high, low;
+  if (((x.sign_exponent ^ y.sign_exponent) & kSignBit) == 0) {
+    high = x.significand + y_high;
+    low = y_low;
+    if (high < y_high) {
+      // The carry: one place right. A carry needs y_high, so y was shifted
+      // by less than 64 and the bit dropped is a 0.
+      low = (low >> 1) | (high << 63);
+      high = (high >> 1) | kIntegerBit;
+      ++exponent;
+    }
+  } else {
+    high = x.significand - y_high - (y_low != 0 ? 1 : 0);
+    low = 0 - y_low;
+    // An exact zero takes its sign from the rounding mode's rule: MPFR's.
+    if (high == 0 && low == 0) return false;
+    const int lead = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(low);
+    if (lead >= 64) {
+      high = low << (lead - 64);
+      low = 0;
+    } else if (lead > 0) {
+      high = (high << lead) | (low >> (64 - lead));
+      low <<= lead;
+    }
+    exponent -= lead;
+  }
+  return round_normal(sign, exponent, high, low, result);
+}
+
+bool fast_product(ExtendedBits x, ExtendedBits y, Extended& result) {
+  const auto sign = static_cast<std::uint16_t>((x.sign_exponent ^ y.sign_exponent) & kSignBit);
+  const bool x_normal = is_normal(x), y_normal = is_normal(y);
+  if ((x_normal && is_zero(y)) || (y_normal && is_zero(x))) {
+    result = Extended::from_bits({0, sign});
+    return true;
+  }
+  if (!x_normal || !y_normal) return false;
+  Wide p = multiply_wide(x.significand, y.significand);
+  // Two integer bits make a product of 2^126 or more: bit 127 or bit 126.
+  int exponent = exponent_of(x) + exponent_of(y) - kBias + 1;
+  if ((p.high & kIntegerBit) == 0) {
+    p.high = (p.high << 1) | (p.low >> 63);
+    p.low <<= 1;
+    --exponent;
+  }
+  return round_normal(sign, exponent, p.high, p.low, result);
+}
+
+// A zero by a normal number, and a normal number by a power of two only:
+// the significand as it is, the exponents apart.
+bool fast_quotient(ExtendedBits x, ExtendedBits y, Extended& result) {
+  const auto sign = static_cast<std::uint16_t>((x.sign_exponent ^ y.sign_exponent) & kSignBit);
+  if (!is_normal(y)) return false;
+  if (is_zero(x)) {
+    result = Extended::from_bits({0, sign});
+    return true;
+  }
+  if (!is_normal(x) || y.significand != kIntegerBit) return false;
+  const int exponent = exponent_of(x) - exponent_of(y) + kBias;
+  if (exponent < 1 || exponent >= static_cast<int>(kExponentMask)) return false;
+  result = Extended::from_bits({x.significand, static_cast<std::uint16_t>(sign | exponent)});
+  return true;
+}
+
 // The magnitude of a finite value as an integer significand times a power
 // of two: |x| = significand x 2^exponent.
 struct Scaled {
@@ -235,12 +387,45 @@ std::partial_ordering mpfr_compare(Extended a, Extended b) {
                  : std::partial_ordering::equivalent;
 }
 
+bool fast_add(Extended a, Extended b, Extended& result) { return fast_sum(a.bits(), b.bits(), result); }
+
+bool fast_subtract(Extended a, Extended b, Extended& result) {
+  ExtendedBits y = b.bits();
+  y.sign_exponent ^= kSignBit;
+  return fast_sum(a.bits(), y, result);
+}
+
+bool fast_multiply(Extended a, Extended b, Extended& result) {
+  return fast_product(a.bits(), b.bits(), result);
+}
+
+bool fast_divide(Extended a, Extended b, Extended& result) {
+  return fast_quotient(a.bits(), b.bits(), result);
+}
+
 }  // namespace extended_internal
 
-Extended operator+(Extended a, Extended b) { return extended_internal::mpfr_add(a, b); }
-Extended operator-(Extended a, Extended b) { return extended_internal::mpfr_subtract(a, b); }
-Extended operator*(Extended a, Extended b) { return extended_internal::mpfr_multiply(a, b); }
-Extended operator/(Extended a, Extended b) { return extended_internal::mpfr_divide(a, b); }
+Extended operator+(Extended a, Extended b) {
+  Extended result;
+  return extended_internal::fast_add(a, b, result) ? result : extended_internal::mpfr_add(a, b);
+}
+
+Extended operator-(Extended a, Extended b) {
+  Extended result;
+  return extended_internal::fast_subtract(a, b, result) ? result
+                                                        : extended_internal::mpfr_subtract(a, b);
+}
+
+Extended operator*(Extended a, Extended b) {
+  Extended result;
+  return extended_internal::fast_multiply(a, b, result) ? result
+                                                        : extended_internal::mpfr_multiply(a, b);
+}
+
+Extended operator/(Extended a, Extended b) {
+  Extended result;
+  return extended_internal::fast_divide(a, b, result) ? result : extended_internal::mpfr_divide(a, b);
+}
 
 std::partial_ordering operator<=>(Extended a, Extended b) {
   if (a.is_nan() || b.is_nan()) return std::partial_ordering::unordered;

@@ -319,6 +319,20 @@ Extended ExtendedCaseGenerator::near(Extended a, int spread) {
   return make(chance(0.5), exponent, sig);
 }
 
+// A second operand of an addition whose exponent is that of `a` moved by
+// a distance where the round and sticky bits of the sum are made: 0 to 2
+// (cancellation, the carry), 62 to 67, 126 to 130.
+Extended ExtendedCaseGenerator::apart(Extended a) {
+  static constexpr int kApart[] = {0, 0, 1, 1, 2, 62, 63, 64, 65, 66, 67, 126, 127, 128, 130};
+  int distance = kApart[uniform(0, static_cast<int>(std::size(kApart)) - 1)];
+  if (chance(0.5)) distance = -distance;
+  const int exponent = std::clamp((a.bits().sign_exponent & 0x7FFF) + distance, 0, 0x7FFE);
+  u64 sig = significand();
+  if (chance(0.2)) sig = (a.bits().significand + static_cast<u64>(uniform(-2, 2))) | kInteger;
+  if (exponent == 0) sig >>= uniform(1, 63);
+  return make(chance(0.5), exponent, sig);
+}
+
 // A value whose binary point falls inside the significand, `low_bits` to
 // `high_bits` integer bits, with the fraction often at, just below or just
 // above a half.
@@ -443,7 +457,7 @@ ExtendedCase ExtendedCaseGenerator::next(ExtendedOp op) {
     case ExtendedOp::kAdd:
     case ExtendedOp::kSub:
       c.a = operand();
-      c.b = chance(0.4) ? operand() : near(c.a, 70);
+      c.b = chance(0.3) ? operand() : chance(0.5) ? near(c.a, 70) : apart(c.a);
       break;
     case ExtendedOp::kMul:
     case ExtendedOp::kDiv:
@@ -474,7 +488,7 @@ ExtendedCase ExtendedCaseGenerator::next(ExtendedOp op) {
         const int target = chance(0.5) ? uniform(-70, 3) : 0x7FFE + uniform(-3, 3);
         int eb = op == ExtendedOp::kMul ? target - ea + 16383 : ea - target + 16383;
         eb = std::clamp(eb, 0, 0x7FFE);
-        u64 sig = significand();
+        u64 sig = op == ExtendedOp::kDiv && chance(0.3) ? kInteger : significand();
         if (eb == 0) sig >>= uniform(1, 63);
         c.b = make(chance(0.5), eb, sig);
       }

@@ -29,8 +29,9 @@ std::string glibc_digits(Extended x);
 // Operands for each operation, random and reproducible from the seed, with
 // most weight on the cases where an implementation goes wrong: results near
 // a tie, in the denormal range and at the ends of the exponent range,
-// cancellation, the special patterns, texts at and next to the midpoint of
-// two neighbours, 18-digit ties.
+// cancellation, sums whose round and sticky bits come from far below, the
+// special patterns, texts at and next to the midpoint of two neighbours,
+// 18-digit ties.
 class ExtendedCaseGenerator {
  public:
   // `short_texts` keeps every parse text under a few hundred characters
@@ -48,6 +49,7 @@ class ExtendedCaseGenerator {
   Extended special_finite();
   Extended operand();
   Extended near(Extended a, int spread);
+  Extended apart(Extended a);
   Extended near_integer(int low_bits, int high_bits);
   Extended decimal_tie();
   std::string decimal_text();

@@ -2,10 +2,11 @@
 // The long differential check of the extended real against the x87 unit,
 // and the writer of the golden file. x86-64 only.
 //
-//   extended_x87_check [--cases=N] [--seed=S]
-//       N cases of every operation (default 4,000,000) over all the
-//       processors; prints the mismatches per operation and the first few
-//       mismatching cases, and exits 1 if there is any.
+//   extended_x87_check [--cases=N] [--seed=S] [--ops=NAME,NAME...]
+//       N cases of every operation (default 4,000,000), or of the ones
+//       named (add, sub, cmp... as in testing/extended_cases.h), over all
+//       the processors; prints the mismatches per operation and the first
+//       few mismatching cases, and exits 1 if there is any.
 //   extended_x87_check --golden=FILE [--seed=S]
 //       writes the golden file: a few thousand cases of every operation
 //       with the x87's results (see testing/extended_cases.h for the form).
@@ -28,7 +29,7 @@ namespace {
 
 // Every operation's cases in chunks of their own seeds, spread over the
 // machine's processors.
-int check(std::uint64_t cases, std::uint64_t seed) {
+int check(std::uint64_t cases, std::uint64_t seed, const std::vector<bool>& selected) {
   constexpr std::uint64_t kChunk = 25'000;
   struct Work {
     std::size_t op;
@@ -37,6 +38,7 @@ int check(std::uint64_t cases, std::uint64_t seed) {
   };
   std::vector<Work> work;
   for (std::size_t i = 0; i < std::size(kAllExtendedOps); ++i) {
+    if (!selected[i]) continue;
     for (std::uint64_t done = 0, chunk = 0; done < cases; done += kChunk, ++chunk) {
       work.push_back({i, chunk, std::min(kChunk, cases - done), {}});
     }
@@ -62,6 +64,7 @@ int check(std::uint64_t cases, std::uint64_t seed) {
   std::uint64_t total = 0;
   std::printf("%u threads, %.0f s\n%-8s %12s %12s\n", count, seconds, "op", "cases", "mismatches");
   for (std::size_t i = 0; i < results.size(); ++i) {
+    if (!selected[i]) continue;
     const DifferentialResult& r = results[i];
     std::printf("%-8s %12llu %12llu\n", op_name(kAllExtendedOps[i]),
                 static_cast<unsigned long long>(r.cases),
@@ -122,17 +125,36 @@ int golden(const char* path, std::uint64_t seed) {
 int main(int argc, char** argv) {
   std::uint64_t cases = 4'000'000, seed = 20260101;
   const char* golden_path = nullptr;
+  std::vector<bool> selected(std::size(ddsvfo::kAllExtendedOps), true);
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--cases=", 8) == 0) {
       cases = std::strtoull(argv[i] + 8, nullptr, 10);
     } else if (std::strncmp(argv[i], "--seed=", 7) == 0) {
       seed = std::strtoull(argv[i] + 7, nullptr, 10);
+    } else if (std::strncmp(argv[i], "--ops=", 6) == 0) {
+      selected.assign(selected.size(), false);
+      std::string names = std::string(argv[i] + 6) + ",";
+      for (std::size_t comma; (comma = names.find(',')) != std::string::npos;
+           names.erase(0, comma + 1)) {
+        bool known = false;
+        for (std::size_t op = 0; op < selected.size(); ++op) {
+          if (names.compare(0, comma, ddsvfo::op_name(ddsvfo::kAllExtendedOps[op])) == 0 &&
+              std::strlen(ddsvfo::op_name(ddsvfo::kAllExtendedOps[op])) == comma) {
+            selected[op] = known = true;
+          }
+        }
+        if (!known) {
+          std::fprintf(stderr, "extended_x87_check: no operation %s\n", names.substr(0, comma).c_str());
+          return 2;
+        }
+      }
     } else if (std::strncmp(argv[i], "--golden=", 9) == 0) {
       golden_path = argv[i] + 9;
     } else {
-      std::fprintf(stderr, "usage: %s [--cases=N] [--seed=S] | --golden=FILE [--seed=S]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--cases=N] [--seed=S] [--ops=NAME,...] | --golden=FILE [--seed=S]\n",
+                   argv[0]);
       return 2;
     }
   }
-  return golden_path ? ddsvfo::golden(golden_path, seed) : ddsvfo::check(cases, seed);
+  return golden_path ? ddsvfo::golden(golden_path, seed) : ddsvfo::check(cases, seed, selected);
 }
