@@ -19,7 +19,7 @@ bool same_inputs(const Inputs& a, const Inputs& b) {
 
 // REQUIRES: compute() reads nothing but what `inputs` holds.
 template <typename Remembered, typename Inputs, typename Compute>
-auto remembered(Remembered& last, const Inputs& inputs, Compute compute) {
+auto& remembered(Remembered& last, const Inputs& inputs, Compute compute) {
   if (!last.filled || !same_inputs(last.inputs, inputs)) last = {true, inputs, compute()};
   return last.result;
 }
@@ -110,16 +110,23 @@ bool Station::within_chip(Extended output) const { return output < chip_high_ &&
 
 SelectedOutput Station::selected_output() const {
   const int s = on_air_vfo();
-  const OutputAndWord result = remembered(
+  OutputAndWord& result = remembered(
       last_output_[s], Inputs{settings.frequency[s], settings.offset[s], settings.multiplier[s], tuning_scale_},
       [this, s] {
         const Extended output = output_at(s, settings.frequency[s]);
         // A word beyond the signed 32-bit range is reduced modulo 2^32, the
         // same two's-complement rule that sends a negative word; such an
         // output does not fit, and its word is never sent.
-        return OutputAndWord{output, round_to_word(output * tuning_scale_)};
+        return OutputAndWord{output, round_to_word(output * tuning_scale_), within_chip(output),
+                             chip_high_};
       });
-  return {result.output, within_chip(result.output), result.word};
+  // The word's inputs leave the limits open: the same clock over 2^28 and
+  // its sixteenth over 2^32 tune alike but have other ceilings.
+  if (!same_bits(result.fits_below, chip_high_)) {
+    result.fits = within_chip(result.output);
+    result.fits_below = chip_high_;
+  }
+  return {result.output, result.fits, result.word};
 }
 
 std::int32_t Station::compute_tuning_word() const { return selected_output().word; }

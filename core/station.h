@@ -146,10 +146,13 @@ class Station {
     Inputs inputs{};
     Result result{};
   };
-  // The output of the selected VFO with its word.
+  // The output of the selected VFO with its word, and whether the chip can
+  // make it with the limits `fits` was found for.
   struct OutputAndWord {
     Extended output;
     std::int32_t word = 0;
+    bool fits = false;
+    Extended fits_below{};  // chip_high_ then; the low limit is its negative
   };
 
   // What the ceiling leaves of a VFO's frequencies, from its offset,

@@ -383,6 +383,22 @@ TEST_F(Tuning, SelectedOutputFitsWithinTheCeilingEitherWay) {
   }
 }
 
+// A 28-bit chip at a sixteenth of the clock tunes in the same units as a
+// 32-bit one: the same word, but the lower ceiling decides what it can make.
+TEST_F(Tuning, WhetherTheOutputFitsFollowsTheCeilingAloneToo) {
+  settings.selected_vfo = 0;
+  settings.frequency[0] = 12'000'000;
+  ASSERT_TRUE(station.selected_output().fits);
+  const std::int32_t word = station.selected_output().word;
+  station.word_bits = 28;
+  set_clock(Extended(25'000'000) / Extended(16));
+  EXPECT_EQ(station.selected_output().word, word);
+  EXPECT_FALSE(station.selected_output().fits);
+  station.word_bits = 32;
+  set_clock(Extended(25'000'000));
+  EXPECT_TRUE(station.selected_output().fits);
+}
+
 // Whatever the clock, multiplier and offset, an output that fits has a word
 // of its own sign within 32 bits: never one that wrapped.
 TEST_F(Tuning, AnOutputThatFitsNeverHasAWrappedWord) {
