@@ -58,6 +58,13 @@ constexpr int kOffsetEnd = 62;
 constexpr int kClockEnd = 43;
 constexpr int kSlowdownEnd = 33;
 
+// `count` blanks (up to a row's width), without making a string of them.
+std::string_view blanks(std::size_t count) {
+  static constexpr char kBlanks[kScreenColumns + 1] =
+      "                                                                                ";
+  return std::string_view(kBlanks, std::min<std::size_t>(count, kScreenColumns));
+}
+
 // Blanks on blue from the cursor through `last_column`. The numbers are
 // written as wide as their values need, so a field that shrinks (145900.000
 // kHz after a network set, then 7078.000) must wipe what its longer text
@@ -66,7 +73,9 @@ void blank_through(Console& console, int last_column) {
   console.set_foreground(kWhite);
   console.set_background(kBlue);
   const int from = console.screen().cursor_column();
-  if (from <= last_column) console.write_text(std::string(last_column - from + 1, ' '));
+  if (from <= last_column) {
+    console.write_text(blanks(static_cast<std::size_t>(last_column - from + 1)));
+  }
 }
 
 // "[x] " in light grey, then the value's text in light green follows.
@@ -163,9 +172,16 @@ namespace {
 // Hertz, 0 or more, as megahertz with six decimals: 7074000 gives
 // "7.074000". From the integer, with no MPFR call, as kilohertz_text.
 std::string megahertz_text(long long hertz) {
-  std::string micro = std::to_string(hertz % 1'000'000);
-  micro.insert(0, 6 - micro.size(), '0');
-  return std::to_string(hertz / 1'000'000) + "." + micro;
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  for (int i = 0; i < 6; ++i, hertz /= 10) *--p = static_cast<char>('0' + hertz % 10);
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + hertz % 10);
+    hertz /= 10;
+  } while (hertz != 0);
+  return std::string(p, end);
 }
 
 // A real number of hertz in MHz to the hertz.
@@ -193,7 +209,8 @@ OutputRow output_row_text(const Station& station, const SelectedOutput& output, 
   }
   const Extended made = Extended(output.word) * station.settings.dds_clock / station.full_scale();
   const std::int32_t hertz = round_to_word(made);  // |made| < dds_clock / 2
-  row.text = name + " output " + megahertz_text(std::llabs(hertz)) + " MHz";
+  row.text.reserve(kScreenColumns);
+  row.text.append(name).append(" output ").append(megahertz_text(std::llabs(hertz))).append(" MHz");
   if (output.word < 0) row.text += " (negative word)";
   if (stuck == 0) return row;
   std::string who = (stuck & (stuck - 1)) == 0 ? "VFO " : "VFOs ";
@@ -246,7 +263,7 @@ void MainScreen::draw_output_row() {
     console_.set_background(kBlue);
     console_.set_foreground(kLightGrey);
   }
-  console_.write_text(std::string(width - std::min(width, text.size() + notice.size()), ' '));
+  console_.write_text(blanks(width - std::min(width, text.size() + notice.size())));
 }
 
 namespace {
