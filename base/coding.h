@@ -19,8 +19,18 @@ constexpr void EncodeFixed32(std::uint8_t* dst, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) dst[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// Written out byte by byte rather than as a loop, which the compiler would
+// keep as a loop: like this it makes one load or store of the word (with a
+// byte swap on a big-endian machine).
 constexpr void EncodeFixed64(std::uint8_t* dst, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) dst[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  dst[0] = static_cast<std::uint8_t>(value);
+  dst[1] = static_cast<std::uint8_t>(value >> 8);
+  dst[2] = static_cast<std::uint8_t>(value >> 16);
+  dst[3] = static_cast<std::uint8_t>(value >> 24);
+  dst[4] = static_cast<std::uint8_t>(value >> 32);
+  dst[5] = static_cast<std::uint8_t>(value >> 40);
+  dst[6] = static_cast<std::uint8_t>(value >> 48);
+  dst[7] = static_cast<std::uint8_t>(value >> 56);
 }
 
 // REQUIRES: `src` holds 2, 4 or 8 readable bytes.
@@ -35,9 +45,9 @@ constexpr std::uint32_t DecodeFixed32(const std::uint8_t* src) {
 }
 
 constexpr std::uint64_t DecodeFixed64(const std::uint8_t* src) {
-  std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | src[i];
-  return value;
+  using u64 = std::uint64_t;
+  return u64{src[0]} | (u64{src[1]} << 8) | (u64{src[2]} << 16) | (u64{src[3]} << 24) |
+         (u64{src[4]} << 32) | (u64{src[5]} << 40) | (u64{src[6]} << 48) | (u64{src[7]} << 56);
 }
 
 }  // namespace ddsvfo

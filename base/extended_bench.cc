@@ -19,15 +19,28 @@ void binary(benchmark::State& state, Op op) {
 }
 
 void BM_ExtendedAdd(benchmark::State& state) { binary(state, [](Extended a, Extended b) { return a + b; }); }
+void BM_ExtendedSub(benchmark::State& state) { binary(state, [](Extended a, Extended b) { return a - b; }); }
 void BM_ExtendedMul(benchmark::State& state) { binary(state, [](Extended a, Extended b) { return a * b; }); }
 void BM_ExtendedDiv(benchmark::State& state) { binary(state, [](Extended a, Extended b) { return a / b; }); }
 void BM_ExtendedCompare(benchmark::State& state) {
   binary(state, [](Extended a, Extended b) { return a > b; });
 }
 BENCHMARK(BM_ExtendedAdd);
+BENCHMARK(BM_ExtendedSub);
 BENCHMARK(BM_ExtendedMul);
 BENCHMARK(BM_ExtendedDiv);
 BENCHMARK(BM_ExtendedCompare);
+
+// Row 17's division of a word by 2^32.
+void BM_ExtendedDivByPowerOfTwo(benchmark::State& state) {
+  Extended a = Extended::decimal("635664563.49"), b = Extended::decimal("4294967296");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(a / b);
+  }
+}
+BENCHMARK(BM_ExtendedDivByPowerOfTwo);
 
 void BM_ExtendedRoundToWord(benchmark::State& state) {
   Extended a = Extended::decimal("635664563.49");
