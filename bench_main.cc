@@ -136,7 +136,7 @@ void pass_rows(const Results& results) {
   if (const Result* word = find(results, "BM_TuningWord")) {
     const Spread w = spread_of(word->repeats);
     const Result* x87 = find(results, "BM_TuningWordX87");
-    row("tuning word (MPFR)", spread_text({w.min * 1e6, w.med * 1e6, w.max * 1e6}, "%.3f", " us"),
+    row("tuning word (integers)", spread_text({w.min * 1e6, w.med * 1e6, w.max * 1e6}, "%.3f", " us"),
         x87 ? fmt("x87 %.3f us", spread_of(x87->repeats).med * 1e6) : std::string("no x87 here"),
         x87 ? fmt("%.1f x", w.med / spread_of(x87->repeats).med) : std::string(), "< 1 us",
         w.med < 1e-6);

@@ -594,8 +594,8 @@ long long monotonic_ns() {
 
 constexpr int kColdKeys = 40;
 constexpr int kColdGapMs = 50;
-constexpr int kBurstRounds = 7;
-constexpr int kShortBurst = 10, kLongBurst = 110;
+constexpr int kBurstRounds = 11;
+constexpr int kShortBurst = 10, kLongBurst = 410;
 
 // The time from the first read at or after `from` to the last load's end
 // before `to`, and how many loads ended between; {0, 0} for no read.
