@@ -77,16 +77,19 @@ TracePort::~TracePort() {
 void TracePort::write_data(std::uint8_t value) {
   ++lines_;
   inner_->write_data(value);
-  if (pending_.size() + kLineBytes > kMaxPendingBytes) write_pending();
-  if (pending_.size() + kLineBytes > kMaxPendingBytes) {
+  if (pending_size_ + kLineBytes > kMaxPendingBytes) write_pending();
+  if (pending_size_ + kLineBytes > kMaxPendingBytes) {
     lose(1, "its reader did not keep up");
     return;
   }
-  // Two digits and the newline, appended at once: a load makes 250 of these.
+  // Two digits and the newline: a load makes 250 of these.
   constexpr char kDigits[] = "0123456789ABCDEF";
-  const char line[kLineBytes] = {kDigits[value >> 4], kDigits[value & 0x0F], '\n'};
-  pending_.append(line, kLineBytes);
-  if (pending_.size() >= kWriteAtBytes) write_pending();
+  char* line = pending_.get() + pending_size_;
+  line[0] = kDigits[value >> 4];
+  line[1] = kDigits[value & 0x0F];
+  line[2] = '\n';
+  pending_size_ += kLineBytes;
+  if (pending_size_ >= kWriteAtBytes) write_pending();
 }
 
 void TracePort::flush() {
@@ -96,7 +99,7 @@ void TracePort::flush() {
 
 std::string TracePort::losses() {
   const long long held_back =
-      static_cast<long long>(std::count(pending_.begin(), pending_.end(), '\n'));
+      static_cast<long long>(std::count(pending_.get(), pending_.get() + pending_size_, '\n'));
   const long long lost = lost_ + held_back;
   if (lost == 0) return inner_->losses();
   const std::string reason = lost_ > 0 ? lost_reason_ : "its reader did not keep up";
@@ -114,9 +117,9 @@ void TracePort::lose(long long lines, const std::string& reason) {
 
 void TracePort::write_pending() {
   std::size_t done = 0;
-  while (done < pending_.size()) {
-    const std::size_t size = std::min(pending_.size() - done, kWriteBytes);
-    const ssize_t n = ::write(fd_, pending_.data() + done, size);
+  while (done < pending_size_) {
+    const std::size_t size = std::min(pending_size_ - done, kWriteBytes);
+    const ssize_t n = ::write(fd_, pending_.get() + done, size);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       wrote_ = true;
@@ -126,13 +129,15 @@ void TracePort::write_pending() {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;  // held back for later
     // A full disk, a reader gone: what is left is lost, never the run.
     const long long lines = static_cast<long long>(
-        std::count(pending_.begin() + static_cast<std::ptrdiff_t>(done), pending_.end(), '\n'));
+        std::count(pending_.get() + done, pending_.get() + pending_size_, '\n'));
     lose(lines, n == 0        ? "nothing written"
                 : errno == EPIPE ? "its reader has gone"
                                  : std::strerror(errno));
-    done = pending_.size();
+    done = pending_size_;
   }
-  pending_.erase(0, done);
+  // What a slow reader left is kept, from the start of the buffer.
+  std::memmove(pending_.get(), pending_.get() + done, pending_size_ - done);
+  pending_size_ -= done;
 }
 
 }  // namespace ddsvfo

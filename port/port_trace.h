@@ -67,7 +67,10 @@ class TracePort : public PortBackend {
   std::string path_;
   bool created_;  // by this trace, and so removed again if never written to
   std::unique_ptr<PortBackend> inner_;
-  std::string pending_;
+  // The lines not yet written: the first pending_size_ bytes of a buffer of
+  // kMaxPendingBytes, so that a write appends three bytes and no more.
+  std::unique_ptr<char[]> pending_{new char[kMaxPendingBytes]};
+  std::size_t pending_size_ = 0;
   bool wrote_ = false;
   long long lines_ = 0;  // every line traced
   long long lost_ = 0;
