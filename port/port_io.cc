@@ -15,14 +15,6 @@ Status PortIo::select_port(int number) {
 
 std::string PortIo::take_port_warning() { return backend_ ? backend_->take_warning() : ""; }
 
-// Every port write of the link comes through here. Its few instructions
-// start a cache line of their own, so that the cost of a write does not
-// change with where the linker happens to place them (a straddling copy
-// measured a fifth slower through the simulator).
-[[gnu::aligned(64)]] void PortIo::write_data(std::uint8_t value) {
-  if (backend_) backend_->write_data(value);
-}
-
 std::uint8_t PortIo::read_status() { return backend_ ? backend_->read_status() : 0xFF; }
 
 void PortIo::flush() {

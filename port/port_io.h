@@ -89,7 +89,11 @@ class PortIo {
   Status select_port(int number);
   // The backend's take_warning; "" without one.
   std::string take_port_warning();
-  void write_data(std::uint8_t value);
+  // Every port write of the link comes through here, inline: one virtual
+  // call into the backend.
+  void write_data(std::uint8_t value) {
+    if (backend_) backend_->write_data(value);
+  }
   std::uint8_t read_status();
   // Tells the backend that a complete operation has ended.
   void flush();
