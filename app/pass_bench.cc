@@ -139,32 +139,48 @@ void BM_PassUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_PassUnchanged)->Repetitions(kRepeats)->Unit(benchmark::kMicrosecond);
 
-// The port time's floor: 250 cheap system calls, each what a ppdev port write
-// costs before the port itself (an ioctl on a pty's slave side, which asks
-// for the bytes waiting to be sent).
-void BM_PortSyscalls(benchmark::State& state) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    state.SkipWithError("no pseudo-terminal");
-    return;
+// A pseudo-terminal whose slave side the port-time benchmarks ask; closed
+// at the end of the benchmark. `slave` is -1 (and the benchmark skipped)
+// when there is none.
+struct PseudoTerminal {
+  explicit PseudoTerminal(benchmark::State& state) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+      state.SkipWithError("no pseudo-terminal");
+      return;
+    }
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0) state.SkipWithError("no pseudo-terminal slave");
   }
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  if (slave < 0) {
-    close(master);
-    state.SkipWithError("no pseudo-terminal slave");
-    return;
+  ~PseudoTerminal() {
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
   }
-  for (auto _ : state) {
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  // The 250 calls of one load.
+  void ask_a_load() const {
     for (int i = 0; i < kWritesPerLoad; ++i) {
       int waiting = 0;
       benchmark::DoNotOptimize(ioctl(slave, TIOCOUTQ, &waiting));
     }
   }
+
+  int master = -1;
+  int slave = -1;
+};
+
+// The port time's floor: 250 cheap system calls, each what a ppdev port write
+// costs before the port itself (an ioctl on a pty's slave side, which asks
+// for the bytes waiting to be sent).
+void BM_PortSyscalls(benchmark::State& state) {
+  const PseudoTerminal pty(state);
+  if (pty.slave < 0) return;
+  for (auto _ : state) pty.ask_a_load();
   state.counters["per_call"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kWritesPerLoad,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  close(slave);
-  close(master);
 }
 BENCHMARK(BM_PortSyscalls)->Repetitions(kRepeats)->Unit(benchmark::kMicrosecond);
 
@@ -172,35 +188,21 @@ BENCHMARK(BM_PortSyscalls)->Repetitions(kRepeats)->Unit(benchmark::kMicrosecond)
 // the kernel's path and this code no longer in the caches. Each repetition
 // times kColdPasses loads one by one and counts their median as its time.
 void BM_PortSyscallsCold(benchmark::State& state) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    state.SkipWithError("no pseudo-terminal");
-    return;
-  }
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  if (slave < 0) {
-    close(master);
-    state.SkipWithError("no pseudo-terminal slave");
-    return;
-  }
+  const PseudoTerminal pty(state);
+  if (pty.slave < 0) return;
   std::vector<double> seconds;
   for (auto _ : state) {
     seconds.clear();
     for (int i = 0; i < kColdPasses; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       const auto start = std::chrono::steady_clock::now();
-      for (int j = 0; j < kWritesPerLoad; ++j) {
-        int waiting = 0;
-        benchmark::DoNotOptimize(ioctl(slave, TIOCOUTQ, &waiting));
-      }
+      pty.ask_a_load();
       const auto end = std::chrono::steady_clock::now();
       seconds.push_back(std::chrono::duration<double>(end - start).count());
     }
     std::sort(seconds.begin(), seconds.end());
     state.SetIterationTime(seconds[seconds.size() / 2]);
   }
-  close(slave);
-  close(master);
 }
 BENCHMARK(BM_PortSyscallsCold)->UseManualTime()->Iterations(1)->Repetitions(kRepeats)
     ->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -14,23 +15,28 @@
 namespace ddsvfo {
 namespace {
 
-void BM_PaintOneDigit(benchmark::State& state) {
-  TerminalCapabilities caps;
-  if (!terminfo_capabilities("xterm-256color", &caps)) {
-    state.SkipWithError("xterm-256color unknown to terminfo");
-    return;
+// A painted blue screen whose red line gets its next digit at each update.
+struct OneDigit {
+  // Empty where xterm-256color is unknown to terminfo (the benchmark is
+  // then skipped).
+  static std::optional<OneDigit> make(benchmark::State& state) {
+    TerminalCapabilities caps;
+    if (!terminfo_capabilities("xterm-256color", &caps)) {
+      state.SkipWithError("xterm-256color unknown to terminfo");
+      return std::nullopt;
+    }
+    return std::optional<OneDigit>(std::in_place, caps);
   }
-  TerminalPainter painter(caps);
-  Screen screen;
-  screen.set_background(kBlue);
-  screen.clear();
-  screen.set_cursor_visible(false);
-  std::string out;
-  painter.paint(screen, &out);
-  screen.set_foreground(kWhite);
-  screen.set_background(kRed);
-  char digit = '0';
-  for (auto _ : state) {
+  explicit OneDigit(const TerminalCapabilities& caps) : painter(caps) {
+    screen.set_background(kBlue);
+    screen.clear();
+    screen.set_cursor_visible(false);
+    painter.paint(screen, &out);
+    screen.set_foreground(kWhite);
+    screen.set_background(kRed);
+  }
+
+  void update() {
     screen.move_to(18, 2);
     digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
     screen.put(digit);
@@ -38,7 +44,18 @@ void BM_PaintOneDigit(benchmark::State& state) {
     painter.paint(screen, &out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["bytes"] = static_cast<double>(out.size());
+
+  TerminalPainter painter;
+  Screen screen;
+  std::string out;
+  char digit = '0';
+};
+
+void BM_PaintOneDigit(benchmark::State& state) {
+  auto one = OneDigit::make(state);
+  if (!one) return;
+  for (auto _ : state) one->update();
+  state.counters["bytes"] = static_cast<double>(one->out.size());
 }
 BENCHMARK(BM_PaintOneDigit);
 
@@ -46,33 +63,15 @@ BENCHMARK(BM_PaintOneDigit);
 // painter's rows are no longer in the caches. Each repetition times 15
 // updates one by one and counts their median as its time.
 void BM_PaintOneDigitCold(benchmark::State& state) {
-  TerminalCapabilities caps;
-  if (!terminfo_capabilities("xterm-256color", &caps)) {
-    state.SkipWithError("xterm-256color unknown to terminfo");
-    return;
-  }
-  TerminalPainter painter(caps);
-  Screen screen;
-  screen.set_background(kBlue);
-  screen.clear();
-  screen.set_cursor_visible(false);
-  std::string out;
-  painter.paint(screen, &out);
-  screen.set_foreground(kWhite);
-  screen.set_background(kRed);
-  char digit = '0';
+  auto one = OneDigit::make(state);
+  if (!one) return;
   std::vector<double> seconds;
   for (auto _ : state) {
     seconds.clear();
     for (int i = 0; i < 15; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       const auto start = std::chrono::steady_clock::now();
-      screen.move_to(18, 2);
-      digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
-      screen.put(digit);
-      out.clear();
-      painter.paint(screen, &out);
-      benchmark::DoNotOptimize(out.data());
+      one->update();
       const auto end = std::chrono::steady_clock::now();
       seconds.push_back(std::chrono::duration<double>(end - start).count());
     }
