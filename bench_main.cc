@@ -170,10 +170,10 @@ void pass_rows(const Results& results) {
       row(what, spread_text(pass, "%.1f", " us"),
           std::to_string(ddsvfo::kWritesPerLoad) +
               fmt(cold ? " ioctls, cold, %.1f us" : " ioctls %.1f us", reference.med * 1e6),
-          fmt("%.1f %%", 100 * ratio), fmt("<= %.0f %%", 100 * bound), ratio <= bound);
+          fmt("%.2f %%", 100 * ratio), fmt("<= %.0f %%", 100 * bound), ratio <= bound);
       if (cold) {
         row("  against the calls made hot", "", against,
-            fmt("%.1f %%", 100 * pass.med / (port.med * 1e6)), "", -1);
+            fmt("%.2f %%", 100 * pass.med / (port.med * 1e6)), "", -1);
       }
       row("  as probed, with the trace", spread_text(*raw, "%.1f", " us"),
           fmt("the trace adds %.1f us", trace_us), "", "", -1);
