@@ -100,15 +100,23 @@ constexpr KeyCapability kCapabilities[] = {
 
 std::span<const KeyCapability> key_capabilities() { return kCapabilities; }
 
+namespace {
+
+// The order of known_, kept sorted so that a look-up halves it.
+bool by_sequence(const std::pair<std::string, PcKey>& known, std::string_view sequence) {
+  return known.first < sequence;
+}
+
+}  // namespace
+
 void KeyDecoder::add_sequence(std::string_view sequence, PcKey key) {
   if (sequence.size() < 2 || sequence.size() > kMaxSequence ||
       static_cast<std::uint8_t>(sequence[0]) != kEsc) {
     return;
   }
-  for (const auto& known : known_) {
-    if (known.first == sequence) return;  // the first description wins
-  }
-  known_.emplace_back(sequence, key);
+  const auto at = std::lower_bound(known_.begin(), known_.end(), sequence, by_sequence);
+  if (at != known_.end() && at->first == sequence) return;  // the first description wins
+  known_.emplace(at, sequence, key);
 }
 
 void KeyDecoder::reset() {
@@ -135,13 +143,10 @@ void KeyDecoder::end_nothing() { reset(); }
 
 bool KeyDecoder::look_up(PcKey* key) const {
   if (too_long_) return false;
-  for (const auto& known : known_) {
-    if (known.first == sequence_) {
-      *key = known.second;
-      return true;
-    }
-  }
-  return false;
+  const auto at = std::lower_bound(known_.begin(), known_.end(), sequence_, by_sequence);
+  if (at == known_.end() || at->first != sequence_) return false;
+  *key = at->second;
+  return true;
 }
 
 void KeyDecoder::finish_csi(std::vector<PcKey>& keys) {

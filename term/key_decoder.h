@@ -101,6 +101,7 @@ class KeyDecoder {
   void in_ss3(std::uint8_t byte, std::vector<PcKey>& keys);
   void in_string(std::uint8_t byte);
 
+  // The terminal's sequences and their keys, sorted by sequence.
   std::vector<std::pair<std::string, PcKey>> known_;
   State state_ = State::kGround;
   // The sequence from its ESC on, for the look-up; strings and mouse
