@@ -586,6 +586,15 @@ struct ProbeNote {
   long long ns;
 };
 
+// The notes the probe wrote at the program's exit, in their order.
+std::vector<ProbeNote> read_notes(const std::string& path) {
+  std::vector<ProbeNote> notes;
+  std::ifstream in(path);
+  ProbeNote note;
+  while (in >> note.kind >> note.ns) notes.push_back(note);
+  return notes;
+}
+
 long long monotonic_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -669,10 +678,7 @@ void BM_WholePass(benchmark::State& state) {
     session.send(keys::kEsc);
     session.wait_exit(3000);
 
-    std::vector<ProbeNote> notes;
-    std::ifstream in(notes_file);
-    ProbeNote note;
-    while (in >> note.kind >> note.ns) notes.push_back(note);
+    const std::vector<ProbeNote> notes = read_notes(notes_file);
     for (int i = 0; i < kColdKeys; ++i) {
       const auto [us, loads] = pass_span(notes, cold_starts[i], cold_starts[i + 1]);
       if (loads != 1) continue;
@@ -726,10 +732,7 @@ void BM_WholePass(benchmark::State& state) {
     }
     session->send(keys::kEsc);
     session->wait_exit(3000);
-    std::vector<ProbeNote> notes;
-    std::ifstream in(notes_file);
-    ProbeNote note;
-    while (in >> note.kind >> note.ns) notes.push_back(note);
+    const std::vector<ProbeNote> notes = read_notes(notes_file);
     // Each read of a key, then the end of the write after it; the last
     // kColdKeys of them are the cold ones.
     std::vector<double> all;

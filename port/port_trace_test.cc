@@ -140,6 +140,45 @@ TEST(TracePort, ReaderThatStopsReadingCostsLinesNeverAWait) {
   ::close(reader);
 }
 
+// A reader that takes part of what is held back: the next flush writes what
+// fits and keeps the rest, in order, for the one after. Nothing is lost or
+// written twice.
+TEST(TracePort, HeldBackLinesGoOutInOrderAsTheReaderTakesThem) {
+  const ScratchDirectory scratch;
+  const std::string fifo = scratch.file("t.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  RecordingPort* inner = nullptr;
+  auto trace = open_trace(fifo, &inner);
+  // More than the pipe holds, less than the pipe and the trace together.
+  constexpr int kLines = 30000;
+  for (int i = 0; i < kLines; ++i) {
+    trace->write_data(static_cast<std::uint8_t>(i));
+    if (i % 250 == 249) trace->flush();
+  }
+  std::string text;
+  char buffer[8192];
+  ssize_t n = ::read(reader, buffer, sizeof buffer);  // room for a part
+  ASSERT_GT(n, 0);
+  text.append(buffer, static_cast<std::size_t>(n));
+  for (int round = 0; round < 100; ++round) {
+    trace->flush();
+    while ((n = ::read(reader, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ASSERT_EQ(text.size(), std::size_t{kLines} * 3);
+  for (int i = 0; i < kLines; ++i) {
+    ASSERT_EQ(text.substr(static_cast<std::size_t>(i) * 3, 3),
+              format_hex(static_cast<std::uint8_t>(i), 2) + "\n")
+        << "line " << i;
+  }
+  EXPECT_EQ(trace->losses(), "");
+  trace.reset();
+  ::close(reader);
+}
+
 TEST(TracePort, WriteErrorsLoseTheLinesAndSayWhy) {
   {
     RecordingPort* inner = nullptr;

@@ -100,14 +100,10 @@ constexpr KeyCapability kCapabilities[] = {
 
 std::span<const KeyCapability> key_capabilities() { return kCapabilities; }
 
-namespace {
-
 // The order of known_, kept sorted so that a look-up halves it.
-bool by_sequence(const std::pair<std::string, PcKey>& known, std::string_view sequence) {
+static bool by_sequence(const std::pair<std::string, PcKey>& known, std::string_view sequence) {
   return known.first < sequence;
 }
-
-}  // namespace
 
 void KeyDecoder::add_sequence(std::string_view sequence, PcKey key) {
   if (sequence.size() < 2 || sequence.size() > kMaxSequence ||
